@@ -1,0 +1,59 @@
+// The session, the version, the wide-string allocator and the entry points that answer
+// without taking part in the fiscal work.
+#include "boundary/forms.hpp"
+#include "boundary/guard.hpp"
+#include "boundary/platform.hpp"
+#include "format/ansi.hpp"
+
+namespace esc::boundary {
+
+Process& process() {
+  // Made on first use, so that loading the library runs none of its code.
+  static Process p;
+  return p;
+}
+
+}  // namespace esc::boundary
+
+using namespace esc::boundary;
+using esc::operator""_ansi;
+
+extern "C" ESC_API void ESC_CALL Inicia_SIntegra(void) {
+  guarded([] {
+    std::string dir = host_executable_dir();
+    std::string pattern = short_date_pattern();
+    with_session([&](esc::Session& s) {
+      if (s.open) return;
+      s.short_date_format = std::move(pattern);
+      esc::Inicia_SIntegra(s, dir);
+    });
+  });
+}
+
+extern "C" ESC_API void ESC_CALL Finaliza_SIntegra(void) {
+  with_session([](esc::Session& s) { esc::Finaliza_SIntegra(s); });
+}
+
+extern "C" ESC_API void ESC_CALL Info_Versao(ShortString* out) {
+  write_short(out, "Escriturador.dll versão v4.0.25 de 11/01/2013"_ansi);
+}
+
+extern "C" ESC_API WideString ESC_CALL Aloca_WideString(const WideChar* text, int32_t length) {
+  return alloc_wide(text, length);
+}
+
+extern "C" ESC_API void ESC_CALL Libera_WideString(WideString s) { release_wide(s); }
+
+namespace {
+constexpr int32_t kOk = 0;
+constexpr int32_t kClassNotAvailable = static_cast<int32_t>(0x80040111u);
+}  // namespace
+
+extern "C" ESC_API int32_t ESC_CALL DllRegisterServer(void) { return kOk; }
+extern "C" ESC_API int32_t ESC_CALL DllUnregisterServer(void) { return kOk; }
+extern "C" ESC_API int32_t ESC_CALL DllGetClassObject(const void*, const void*, void** object) {
+  if (object != nullptr) *object = nullptr;
+  return kClassNotAvailable;
+}
+extern "C" ESC_API int32_t ESC_CALL DllCanUnloadNow(void) { return kOk; }
+extern "C" ESC_API void ESC_CALL TMethodImplementationIntercept(void) {}

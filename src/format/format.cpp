@@ -1,0 +1,220 @@
+#include "format/format.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "format/ansi.hpp"
+
+namespace esc {
+
+const std::string_view kFieldCharset =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "àâêôûãõáéíóúçü"
+    "ÀÂÊÔÛÃÕÁÉÍÓÚÇÜ"
+    " 0123456789"
+    ".;,<>?/[]{}*&^%$#@!_+-=\"`~|\\"_ansi;
+
+namespace {
+
+constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+
+}  // namespace
+
+std::string_view TrimLeftBlanks(std::string_view s) {
+  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+std::string_view TrimBlanks(std::string_view s) {
+  s = TrimLeftBlanks(s);
+  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+std::string RemoveInvalid(std::string_view valid, std::string_view s) {
+  std::array<bool, 256> keep{};
+  for (char c : valid) keep[static_cast<unsigned char>(c)] = true;
+  std::string out;
+  out.reserve(s.size());
+  for (char c : s)
+    if (keep[static_cast<unsigned char>(ascii_upper(c))]) out.push_back(c);
+  return out;
+}
+
+std::string AlfaStuff(std::string_view s, int width) {
+  if (width <= 0) return {};
+  std::string out(s);
+  if (out.size() < static_cast<std::size_t>(width)) out.resize(width, ' ');
+  return out;
+}
+
+std::string NumStuff(std::string_view s, int width) {
+  if (width <= 0) return {};
+  if (s.size() >= static_cast<std::size_t>(width)) return std::string(s);
+  return std::string(width - s.size(), '0').append(s);
+}
+
+std::string FormatoAlfa(std::string_view s, int width) {
+  if (width <= 0) return {};
+  std::string out = RemoveInvalid(kFieldCharset, TrimLeftBlanks(s));
+  if (out.size() > static_cast<std::size_t>(width)) out.resize(width);
+  return AlfaStuff(out, width);
+}
+
+std::string FormatoNum(std::string_view s, int width) {
+  if (width <= 0) return {};
+  std::string out = RemoveInvalid(kDigits, s);
+  if (out.size() > static_cast<std::size_t>(width)) out.resize(width);
+  return NumStuff(out, width);
+}
+
+std::string ddmmaaaaToSintegraDate(std::string_view s) {
+  if (TrimBlanks(s).empty()) return std::string(s);
+  // Short values are moved the same way, each piece cut to what there is.
+  auto piece = [&](std::size_t pos, std::size_t n) {
+    return pos < s.size() ? s.substr(pos, n) : std::string_view{};
+  };
+  std::string out;
+  out.reserve(s.size());
+  out.append(piece(4, std::string_view::npos)).append(piece(2, 2)).append(piece(0, 2));
+  return out;
+}
+
+bool ReadInt32(std::string_view s, int& out) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  bool negative = false;
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    negative = s.front() == '-';
+    s.remove_prefix(1);
+  }
+  if (s.empty()) return false;
+  std::int64_t value = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+    if (value > 2147483648LL) return false;
+  }
+  if (negative) value = -value;
+  if (value > 2147483647LL) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+namespace {
+
+constexpr bool is_leap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+constexpr int days_in_month(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
+}
+
+// A number of the date text taken as an unsigned 16-bit value, as the date readers do.
+bool read_part(std::string_view s, int& out) {
+  int v = 0;
+  if (!ReadInt32(s, v)) return false;
+  out = static_cast<std::uint16_t>(v);
+  return true;
+}
+
+struct Ymd {
+  int year = 0, month = 0, day = 0;
+};
+
+bool valid_ymd(const Ymd& d) {
+  return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
+         d.day <= days_in_month(d.year, d.month);
+}
+
+bool read_sintegra_date(std::string_view s, Ymd& d) {
+  if (TrimBlanks(s).empty() || s.size() < 7) return false;
+  return read_part(s.substr(6, 8), d.day) && read_part(s.substr(4, 2), d.month) &&
+         read_part(s.substr(0, 4), d.year) && valid_ymd(d);
+}
+
+// Days from 1899-12-30 (the date value's day 0) to a valid calendar date.
+double date_value(const Ymd& d) {
+  // Days from civil, after H. Hinnant's algorithm.
+  int y = d.year - (d.month <= 2);
+  int era = (y >= 0 ? y : y - 399) / 400;
+  int yoe = y - era * 400;
+  int doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
+  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  long long days_since_1970 = static_cast<long long>(era) * 146097 + doe - 719468;
+  return static_cast<double>(days_since_1970 + 25569);
+}
+
+Ymd ymd_of(double value) {
+  long long z = static_cast<long long>(std::floor(value)) - 25569 + 719468;
+  long long era = (z >= 0 ? z : z - 146096) / 146097;
+  long long doe = z - era * 146097;
+  long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  long long mp = (5 * doy + 2) / 153;
+  Ymd d;
+  d.day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  d.month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  d.year = static_cast<int>(yoe + era * 400 + (d.month <= 2));
+  return d;
+}
+
+}  // namespace
+
+bool IsSintegraDate(std::string_view s) {
+  Ymd d;
+  return read_sintegra_date(s, d);
+}
+
+double SintegraDatetoDateTime(std::string_view s) {
+  Ymd d;
+  return read_sintegra_date(s, d) ? date_value(d) : 0.0;
+}
+
+bool IsSintegraMesAno(std::string_view s) {
+  if (TrimBlanks(s).empty() || s.size() < 3) return false;
+  int month = 0, year = 0;
+  return read_part(s.substr(0, 2), month) && read_part(s.substr(2, 4), year) &&
+         year >= 1 && year <= 9999 && month >= 1 && month <= 12;
+}
+
+std::string FormatShortDate(double value, std::string_view pattern) {
+  Ymd d = ymd_of(value);
+  std::string out;
+  auto two = [&](int v) {
+    out.push_back(static_cast<char>('0' + v / 10 % 10));
+    out.push_back(static_cast<char>('0' + v % 10));
+  };
+  for (std::size_t i = 0; i < pattern.size();) {
+    char c = pattern[i];
+    std::size_t run = 1;
+    while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+    if (c == 'd' || c == 'M') {
+      int v = c == 'd' ? d.day : d.month;
+      if (run >= 2) two(v); else out += std::to_string(v);
+    } else if (c == 'y') {
+      if (run <= 2) {
+        two(d.year % 100);
+      } else {
+        std::string y = std::to_string(d.year);
+        out += std::string(y.size() < 4 ? 4 - y.size() : 0, '0') + y;
+      }
+    } else if (c == '\'') {
+      // A quoted literal, as in the Windows short date pictures.
+      std::size_t end = pattern.find('\'', i + 1);
+      if (end == std::string_view::npos) end = pattern.size();
+      out.append(pattern.substr(i + 1, end - i - 1));
+      i = end + 1;
+      continue;
+    } else {
+      out.append(run, c);
+    }
+    i += run;
+  }
+  return out;
+}
+
+}  // namespace esc

@@ -1,0 +1,48 @@
+// Field formatting and SINTEGRA dates over Windows-1252 byte strings.
+// Every function here is pure: no session, no locale, no clock.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace esc {
+
+// The characters FormatoAlfa keeps (compared in their ASCII upper-case form, so a-z
+// are kept too, in their own case).
+extern const std::string_view kFieldCharset;
+inline constexpr std::string_view kDigits = "0123456789";
+inline constexpr std::string_view kLettersAndDigits =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+// Characters of `s` whose ASCII upper-case form occurs in `valid`, in their own case.
+std::string RemoveInvalid(std::string_view valid, std::string_view s);
+
+// `s` filled with spaces on the right (zeros on the left) up to `width`; never cut.
+std::string AlfaStuff(std::string_view s, int width);
+std::string NumStuff(std::string_view s, int width);
+
+// The text field and the numeric field of exactly `width` characters (width 0: empty).
+std::string FormatoAlfa(std::string_view s, int width);
+std::string FormatoNum(std::string_view s, int width);
+
+// ddmmaaaa -> AAAAMMDD by moving characters; blank values are returned unchanged.
+std::string ddmmaaaaToSintegraDate(std::string_view s);
+
+bool IsSintegraDate(std::string_view s);      // AAAAMMDD
+bool IsSintegraMesAno(std::string_view s);    // MMAAAA
+// Days since 1899-12-30; 0 for a blank or invalid date.
+double SintegraDatetoDateTime(std::string_view s);
+
+// Text of a date value in a short date pattern made of d, dd, M, MM, yy, yyyy and
+// literal separators ("dd/MM/yyyy" gives 01/01/2013).
+std::string FormatShortDate(double date_value, std::string_view pattern);
+
+// Trimming of every character with a code of 32 or below.
+std::string_view TrimBlanks(std::string_view s);
+std::string_view TrimLeftBlanks(std::string_view s);
+
+// Strict reading of a signed decimal integer (leading blanks, one sign); false when
+// the text is empty, holds anything else, or leaves the 32-bit range.
+bool ReadInt32(std::string_view s, int& out);
+
+}  // namespace esc

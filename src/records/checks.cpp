@@ -1,0 +1,74 @@
+#include "records/checks.hpp"
+
+#include "format/format.hpp"
+#include "validate/identifiers.hpp"
+#include "validate/insc_est.hpp"
+
+namespace esc::checks {
+
+namespace {
+
+constexpr std::string_view kIsento = "ISENTO";
+
+Verdict pass_if(bool ok) { return ok ? Verdict::Pass : Verdict::Fail; }
+
+bool all_zeros(std::string_view number) {
+  return number.find_first_not_of('0') == std::string_view::npos;
+}
+
+}  // namespace
+
+Verdict accept_unless_one_of(const Context& ctx, const Check& c) {
+  const std::string& v = ctx.field(c.field);
+  bool listed = v.size() == 1 && c.word.find(v[0]) != std::string_view::npos;
+  return listed ? Verdict::Pass : Verdict::Accept;
+}
+
+Verdict sintegra_date(const Context& ctx, const Check& c) {
+  return pass_if(IsSintegraDate(ctx.field(c.field)));
+}
+
+Verdict in_period(const Context& ctx, const Check& c) {
+  double d = SintegraDatetoDateTime(ctx.field(c.field));
+  return pass_if(d >= ctx.session.period_start && d <= ctx.session.period_end);
+}
+
+Verdict date_not_before(const Context& ctx, const Check& c) {
+  return pass_if(SintegraDatetoDateTime(ctx.field(c.field)) >=
+                 SintegraDatetoDateTime(ctx.field(c.other)));
+}
+
+Verdict filled(const Context& ctx, const Check& c) {
+  return pass_if(ctx.field(c.field).find_first_not_of(' ') != std::string::npos);
+}
+
+Verdict nonzero(const Context& ctx, const Check& c) {
+  return pass_if(!all_zeros(ctx.field(c.field)));
+}
+
+Verdict filled_or_nonzero(const Context& ctx, const Check& c) {
+  return pass_if(filled(ctx, c) == Verdict::Pass || !all_zeros(ctx.field(c.other)));
+}
+
+Verdict cnpj_cpf(const Context& ctx, const Check& c) {
+  return pass_if(Verifica_CNPJ(ctx.field(c.field)) || Verifica_CPF(ctx.raw[c.field]));
+}
+
+Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c) {
+  const std::string& v = ctx.field(c.field);
+  return pass_if(Verifica_CNPJ(v) || Verifica_CPF(v));
+}
+
+Verdict insc_est(const Context& ctx, const Check& c) {
+  const std::string& ie = ctx.field(c.field);
+  std::string_view uf = c.state.empty() ? std::string_view(ctx.field(c.other)) : c.state;
+  if (Verifica_InscEst(ie, uf)) return Verdict::Pass;
+  std::string_view trimmed = TrimBlanks(ie);
+  return pass_if(trimmed == kIsento || (!c.word.empty() && trimmed == c.word));
+}
+
+Verdict first_of_file(const Context& ctx, const Check&) {
+  return pass_if(ctx.session.count(ctx.layout.counter) == 0);
+}
+
+}  // namespace esc::checks

@@ -1,0 +1,61 @@
+// The tests a record's check list is made of. Each answers for one Check row: the field
+// it names, the second field or fixed state it compares with, the word it refuses.
+#pragma once
+
+#include <string_view>
+
+#include "records/engine.hpp"
+
+namespace esc::checks {
+
+using Validator = bool (*)(std::string_view);
+using SessionValidator = bool (*)(const Session&, std::string_view);
+
+// The validator accepts the field.
+template <Validator V>
+Verdict valid(const Context& ctx, const Check& c) {
+  return V(ctx.field(c.field)) ? Verdict::Pass : Verdict::Fail;
+}
+
+// The validator, reading a reference file of the session, accepts the field.
+template <SessionValidator V>
+Verdict valid_in_session(const Context& ctx, const Check& c) {
+  return V(ctx.session, ctx.field(c.field)) ? Verdict::Pass : Verdict::Fail;
+}
+
+// The validator accepts the field and the field is not `word` (model 02 of 50 and 53).
+template <Validator V>
+Verdict valid_except(const Context& ctx, const Check& c) {
+  const std::string& v = ctx.field(c.field);
+  return V(v) && v != c.word ? Verdict::Pass : Verdict::Fail;
+}
+
+// The situation short-cut: a situation other than the codes in `word` (one character
+// each) builds the line at once.
+Verdict accept_unless_one_of(const Context& ctx, const Check& c);
+
+Verdict sintegra_date(const Context& ctx, const Check& c);
+// The date lies within the period of the accepted record 10, both ends included.
+Verdict in_period(const Context& ctx, const Check& c);
+// The date `field` is not earlier than the date `other`.
+Verdict date_not_before(const Context& ctx, const Check& c);
+
+// The field is not blank after formatting.
+Verdict filled(const Context& ctx, const Check& c);
+// The number is not zero.
+Verdict nonzero(const Context& ctx, const Check& c);
+// The text `field` is filled or the number `other` is not zero.
+Verdict filled_or_nonzero(const Context& ctx, const Check& c);
+
+// CNPJ of the formatted field, or CPF of the field as passed.
+Verdict cnpj_cpf(const Context& ctx, const Check& c);
+// CNPJ or CPF, both of the formatted field.
+Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c);
+// The state registration `field` for the UF `other` (or the fixed `state`); "ISENTO"
+// and `word`, trimmed and with their case, are accepted as well.
+Verdict insc_est(const Context& ctx, const Check& c);
+
+// Once per file: no line of the layout's counter accepted yet. Always the last check.
+Verdict first_of_file(const Context& ctx, const Check& c);
+
+}  // namespace esc::checks

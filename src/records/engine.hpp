@@ -1,0 +1,148 @@
+// The record engine. A record is a Layout: its type literal, its field table (in the
+// order of the finished line) and its check list with the message texts. One function,
+// build(), runs every record the same way: not-started message without a session, "0"
+// while the checks pass, every field formatted first, the checks in order, the line
+// joined, counted and its session effects applied.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/ansi.hpp"
+#include "session/session.hpp"
+
+namespace esc {
+
+inline constexpr std::string_view kSuccess = "0";
+inline constexpr std::string_view kNotStarted = "-0   Função Inicia_Sintegra não chamada"_ansi;
+
+enum class Form : std::uint8_t {
+  Text,          // FormatoAlfa
+  Number,        // FormatoNum
+  Date,          // FormatoNum 8, then ddmmaaaa -> AAAAMMDD
+  InscEst,       // letters and digits only unless exactly "ISENTO" (or `word`), then FormatoAlfa
+  Filler,        // not an argument: `width` spaces
+  Literal,       // not an argument: the text `word` as it stands
+  TextOrNumber,  // FormatoAlfa when field `ref` reads above `limit`, else FormatoNum
+};
+
+// Where a field's value comes from when not from its argument. The host still passes the
+// argument; its contents are ignored.
+enum class Source : std::uint8_t {
+  Argument,
+  TaxpayerCnpj,          // the CNPJ of the accepted record 10
+  TaxpayerIe,            // its state registration, as stored
+  TaxpayerIeDigits,      // its state registration reduced to digits
+  TaxpayerUf,
+};
+
+struct Field {
+  std::uint8_t arg;  // the argument it comes from, 1-based; 0 for fillers and literals
+  std::string_view name;
+  std::uint8_t width;
+  Form form;
+  std::string_view word = {};  // Literal: its text; InscEst: a second word kept as is
+  Source source = Source::Argument;
+  std::uint8_t ref = 0;        // TextOrNumber: the argument whose number decides
+  std::int32_t limit = 0;
+};
+
+struct Layout;
+struct Check;
+
+// What a check sees: the session, the formatted fields and the arguments as passed,
+// both indexed by argument number (index 0 unused).
+struct Context {
+  const Session& session;
+  const Layout& layout;
+  std::span<const std::string> formatted;
+  std::span<const std::string_view> raw;
+
+  const std::string& field(std::uint8_t arg) const { return formatted[arg]; }
+};
+
+enum class Verdict : std::uint8_t {
+  Pass,
+  Fail,
+  Accept,  // stop checking and build the line (the situation short-cut)
+};
+
+using Test = Verdict (*)(const Context&, const Check&);
+
+// What follows the message text.
+enum class Quote : std::uint8_t {
+  Value,   // the formatted field
+  None,    // the text is the whole message
+  Period,  // the formatted date, " Período: " and the session's period text
+};
+
+struct Check {
+  std::string_view text = {};  // the message up to the quoted value, code column included
+  Test test = nullptr;
+  std::uint8_t field = 0;         // the field checked and quoted
+  std::uint8_t other = 0;         // a second field: the UF, the earlier date, ...
+  Quote quote = Quote::Value;
+  bool stop = true;               // false: checking goes on; a later failure replaces it
+  std::string_view word = {};     // a value the test compares with (a refused model...)
+  std::string_view state = {};    // a fixed UF in place of field `other`
+};
+
+// Session effects of an accepted line beyond its counter.
+using Effect = void (*)(Session&, const Context&, const std::string& line);
+
+struct Layout {
+  std::string_view type;
+  std::span<const Field> fields;
+  std::span<const Check> checks;
+  Counter counter = Counter::None;
+  Effect on_accept = nullptr;
+  std::size_t length = 0;  // of the finished line, checked at compile time
+};
+
+// Number of arguments a layout takes.
+constexpr std::size_t arguments(const Layout& l) {
+  std::size_t n = 0;
+  for (const Field& f : l.fields) n = f.arg > n ? f.arg : n;
+  return n;
+}
+
+constexpr std::size_t line_width(const Layout& l) {
+  std::size_t n = l.type.size();
+  for (const Field& f : l.fields) n += f.form == Form::Literal ? f.word.size() : f.width;
+  return n;
+}
+
+// Every argument appears once, and checks name existing fields.
+constexpr bool well_formed(const Layout& l) {
+  std::size_t n = arguments(l);
+  for (std::size_t a = 1; a <= n; ++a) {
+    int seen = 0;
+    for (const Field& f : l.fields) seen += f.arg == a;
+    if (seen != 1) return false;
+  }
+  for (const Check& c : l.checks)
+    if (c.field > n || c.other > n || c.test == nullptr) return false;
+  return line_width(l) == l.length;
+}
+
+struct Built {
+  std::string text;               // the line, or the message
+  bool accepted = false;
+  const Check* failed = nullptr;  // the check whose message `text` is, if any
+};
+
+// Formats the fields of `args` (missing arguments read as empty) without checking them.
+std::vector<std::string> format_fields(const Session& s, const Layout& layout,
+                                       std::span<const std::string_view> args);
+
+// Runs the check list over formatted fields: "0" when every check passes, else the
+// message of the failing check (the last one, where checks go on after a failure).
+Built run_checks(const Context& ctx);
+
+// Runs a record: the whole frame, session effects included.
+Built build(Session& s, const Layout& layout, std::span<const std::string_view> args);
+
+}  // namespace esc

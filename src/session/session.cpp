@@ -1,0 +1,23 @@
+#include "session/session.hpp"
+
+namespace esc {
+
+void Inicia_SIntegra(Session& s, std::string_view exe_dir) {
+  if (s.open) return;
+  s.open = true;
+  s.taxpayer_cnpj.clear();
+  s.taxpayer_ie.clear();
+  s.taxpayer_uf.clear();
+  s.cfop.set_path(std::string(exe_dir) + "cfop.res");
+  s.ncm.set_path(std::string(exe_dir) + "ncm.res");
+  s.period_start = 0;
+  s.period_end = 0;
+  s.counters.fill(0);
+}
+
+void Finaliza_SIntegra(Session& s) {
+  s.open = false;
+  s.e_file.reset();
+}
+
+}  // namespace esc

@@ -1,0 +1,134 @@
+#include "validate/code_lists.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "format/format.hpp"
+
+namespace esc {
+
+namespace {
+
+// Calls `f` on each comma-separated item of `values` until it answers true.
+template <typename F>
+constexpr bool any_item(std::string_view values, F f) {
+  while (true) {
+    std::size_t comma = values.find(',');
+    if (f(values.substr(0, comma))) return true;
+    if (comma == std::string_view::npos) return false;
+    values.remove_prefix(comma + 1);
+  }
+}
+
+constexpr bool is_number(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+constexpr int number(std::string_view s) {
+  int v = 0;
+  for (char c : s) v = v * 10 + (c - '0');
+  return v;
+}
+
+// An item of an integer list: "n" or the range "first-last".
+struct Range {
+  int first, last;
+};
+constexpr Range range_of(std::string_view item) {
+  std::size_t dash = item.find('-');
+  if (dash == std::string_view::npos) return {number(item), number(item)};
+  return {number(item.substr(0, dash)), number(item.substr(dash + 1))};
+}
+
+bool in_list(std::string_view values, std::string_view value) {
+  return any_item(values, [&](std::string_view code) { return code == value; });
+}
+
+bool accepts_integer(std::string_view values, std::string_view value) {
+  int n = 0;
+  if (!ReadInt32(value, n)) return false;
+  return any_item(values, [&](std::string_view item) {
+    Range r = range_of(item);
+    return n >= r.first && n <= r.last;
+  });
+}
+
+enum class ListId : std::size_t {
+#define ESC_LIST_ID(name, ...) name,
+  ESC_CODE_LISTS(ESC_LIST_ID)
+#undef ESC_LIST_ID
+};
+
+constexpr CodeList kCodeLists[] = {
+#define ESC_LIST_ROW(name, empty, form, values) {#name, EmptyTest::empty, ListForm::form, values},
+    ESC_CODE_LISTS(ESC_LIST_ROW)
+#undef ESC_LIST_ROW
+};
+
+constexpr bool list_well_formed(const CodeList& list) {
+  switch (list.form) {
+    case ListForm::Integer:
+      return !any_item(list.values, [](std::string_view item) {
+        std::size_t dash = item.find('-');
+        if (dash == std::string_view::npos) return !is_number(item);
+        return !is_number(item.substr(0, dash)) || !is_number(item.substr(dash + 1)) ||
+               range_of(item).first > range_of(item).last;
+      });
+    case ListForm::FirstChar:
+      return !list.values.empty();
+    case ListForm::Exact:
+    case ListForm::ExactPadded:
+    case ListForm::ExactTrimmed:
+      return !any_item(list.values, [](std::string_view code) { return code.empty(); });
+    case ListForm::Any:
+      return list.values.empty();
+  }
+  return false;
+}
+static_assert(std::all_of(std::begin(kCodeLists), std::end(kCodeLists), list_well_formed));
+
+constexpr std::string_view kCstOrigins = "01234567";
+constexpr CodeList kCstSituacoes{"CST", EmptyTest::No, ListForm::Exact,
+                                 "00,10,20,30,40,41,50,51,60,70,90"};
+constexpr CodeList kCstSimplesNacional{"CST", EmptyTest::No, ListForm::Exact,
+                                       "101,102,103,201,202,203,300,400,500,900"};
+
+}  // namespace
+
+bool Accepts(const CodeList& list, std::string_view value) {
+  if (list.empty_test == EmptyTest::Yes && TrimBlanks(value).empty()) return false;
+  switch (list.form) {
+    case ListForm::Integer:
+      return accepts_integer(list.values, value);
+    case ListForm::FirstChar:
+      return !value.empty() && list.values.find(value.front()) != std::string_view::npos;
+    case ListForm::Exact:
+      return in_list(list.values, value);
+    case ListForm::ExactPadded:
+      return in_list(list.values, value.size() == 1 ? "0" + std::string(value) : std::string(value));
+    case ListForm::ExactTrimmed:
+      return in_list(list.values, TrimBlanks(value));
+    case ListForm::Any:
+      return true;
+  }
+  return false;
+}
+
+std::span<const CodeList> CodeLists() { return kCodeLists; }
+
+#define ESC_DEFINE_CODE_LIST_VALIDATOR(name, ...)                              \
+  bool Verifica_##name(std::string_view value) {                              \
+    return Accepts(kCodeLists[static_cast<std::size_t>(ListId::name)], value); \
+  }
+ESC_CODE_LISTS(ESC_DEFINE_CODE_LIST_VALIDATOR)
+#undef ESC_DEFINE_CODE_LIST_VALIDATOR
+
+bool Verifica_CST(std::string_view cst) {
+  if (TrimBlanks(cst).empty()) return false;
+  if (cst.size() == 3 && kCstOrigins.find(cst.front()) != std::string_view::npos &&
+      Accepts(kCstSituacoes, cst.substr(1)))
+    return true;
+  return Accepts(kCstSimplesNacional, cst);
+}
+
+}  // namespace esc

@@ -1,0 +1,107 @@
+#include "validate/identifiers.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "format/format.hpp"
+
+namespace esc {
+
+namespace {
+
+// Searched in this order by Verifica_UF.
+constexpr std::array<std::string_view, 28> kUFs = {
+    "MG", "SP", "RJ", "AL", "AM", "BA", "DF", "MS", "MT", "TO", "AC", "MA", "RO", "RR",
+    "PE", "RS", "PA", "PB", "CE", "GO", "SC", "ES", "AP", "PI", "RN", "SE", "PR", "EX"};
+
+// Ranges of the first three digits of the postal codes of each state. DF and GO share
+// one range; 789 belongs to none and "EX" has no row.
+struct CepRange {
+  std::string_view uf;
+  int first, last;
+};
+constexpr CepRange kCepRanges[] = {
+    {"SP", 10, 199},  {"RJ", 200, 289}, {"ES", 290, 299}, {"MG", 300, 399},
+    {"BA", 400, 489}, {"SE", 490, 499}, {"PE", 500, 569}, {"AL", 570, 579},
+    {"PB", 580, 589}, {"RN", 590, 599}, {"CE", 600, 639}, {"PI", 640, 649},
+    {"MA", 650, 659}, {"PA", 660, 688}, {"AM", 690, 692}, {"AM", 694, 698},
+    {"AP", 689, 689}, {"RR", 693, 693}, {"AC", 699, 699}, {"DF", 700, 767},
+    {"GO", 700, 767}, {"TO", 770, 779}, {"MT", 780, 788}, {"MS", 790, 799},
+    {"RO", 768, 769}, {"PR", 800, 879}, {"SC", 880, 899}, {"RS", 900, 999}};
+
+// The digits of a non-blank value cut or completed with zeros on the right to `n`.
+// Empty for a blank value.
+std::string check_digits_of(std::string_view value, std::size_t n) {
+  if (TrimBlanks(value).empty()) return {};
+  std::string digits = RemoveInvalid(kDigits, value);
+  digits.resize(n, '0');
+  return digits;
+}
+
+int digit(char c) { return c - '0'; }
+
+// Modulus-11 check digit over the first `weights.size()` digits: 0 for remainders 0 and 1.
+template <std::size_t N>
+char check_digit(std::string_view digits, const std::array<int, N>& weights) {
+  int sum = 0;
+  for (std::size_t i = 0; i < N; ++i) sum += weights[i] * digit(digits[i]);
+  int r = sum % 11;
+  return static_cast<char>('0' + (r < 2 ? 0 : 11 - r));
+}
+
+// The two numbers a postal code is judged by: its three-digit prefix and the whole
+// number. False when the value is blank, holds no digit, or leaves the 32-bit range,
+// and when it is too short or too small to be a postal code.
+bool read_cep(std::string_view cep, int& prefix) {
+  if (TrimBlanks(cep).empty()) return false;
+  std::string digits = RemoveInvalid(kDigits, cep);
+  int whole = 0;
+  if (!ReadInt32(std::string_view(digits).substr(0, 3), prefix) || !ReadInt32(digits, whole))
+    return false;
+  return whole > 1000000 && digits.size() >= 8;
+}
+
+}  // namespace
+
+bool Verifica_CPF(std::string_view cpf) {
+  std::string d = check_digits_of(cpf, 11);
+  if (d.empty()) return false;
+  // The second sum weighs the computed first digit, which by then equals d[9].
+  return d[9] == check_digit(d, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) &&
+         d[10] == check_digit(d, std::array{11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
+}
+
+bool Verifica_CNPJ(std::string_view cnpj) {
+  std::string d = check_digits_of(cnpj, 14);
+  if (d.empty()) return false;
+  return d[12] == check_digit(d, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) &&
+         d[13] == check_digit(d, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+}
+
+bool Verifica_UF(std::string_view uf) {
+  if (uf.size() != 2) return false;
+  std::string upper(uf);
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return std::find(kUFs.begin(), kUFs.end(), upper) != kUFs.end();
+}
+
+bool Verifica_CEP(std::string_view cep) {
+  int prefix = 0;
+  return read_cep(cep, prefix) && prefix >= 10;
+}
+
+bool Verifica_CEP_UF(std::string_view cep, std::string_view uf) {
+  int prefix = 0;
+  if (!read_cep(cep, prefix)) return false;
+  return std::any_of(std::begin(kCepRanges), std::end(kCepRanges), [&](const CepRange& r) {
+    return r.uf == uf && prefix >= r.first && prefix <= r.last;
+  });
+}
+
+bool Verifica_EMail(std::string_view email) {
+  return email.find('@') != std::string_view::npos && email.find('.') != std::string_view::npos;
+}
+
+}  // namespace esc

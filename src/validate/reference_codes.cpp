@@ -1,0 +1,22 @@
+#include "validate/reference_codes.hpp"
+
+#include "format/format.hpp"
+
+namespace esc {
+
+namespace {
+
+constexpr std::size_t kCfopWidth = 4;
+constexpr std::size_t kNcmWidth = 8;
+
+}  // namespace
+
+bool Verifica_CFOP(const Session& session, std::string_view cfop) {
+  return session.open && session.cfop.contains(cfop, kCfopWidth);
+}
+
+bool Verifica_NCM(const Session& session, std::string_view ncm) {
+  return session.open && session.ncm.contains(RemoveInvalid(kDigits, ncm), kNcmWidth);
+}
+
+}  // namespace esc

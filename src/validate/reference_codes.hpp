@@ -1,0 +1,16 @@
+// CFOP and NCM codes, looked up in the session's reference files cfop.res and ncm.res.
+#pragma once
+
+#include <string_view>
+
+#include "session/session.hpp"
+
+namespace esc {
+
+// Whether a line of cfop.res after its heading starts with exactly `cfop` (four
+// characters, untrimmed). False while no session is open or when the file cannot be read.
+bool Verifica_CFOP(const Session& session, std::string_view cfop);
+// The same in ncm.res for the digits of `ncm` against the first eight characters.
+bool Verifica_NCM(const Session& session, std::string_view ncm);
+
+}  // namespace esc

@@ -1,0 +1,123 @@
+// The engine on an invented layout: what it does for every record, apart from any real one.
+#include "records/engine.hpp"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "records/checks.hpp"
+
+namespace esc {
+namespace {
+
+bool is_abc(std::string_view v) { return v == "ABC"; }
+
+using namespace checks;
+
+int effects = 0;
+void note_effect(Session&, const Context&, const std::string&) { ++effects; }
+
+// Arguments: 1 code (text 3), 2 number (5), 3 date, 4 situation, 5 depends on 2.
+constexpr Field kFields[] = {
+    {1, "Code", 3, Form::Text},
+    {0, "Letter", 0, Form::Literal, "X"},
+    {3, "Date", 8, Form::Date},
+    {2, "Amount", 5, Form::Number},
+    {0, "Blank", 2, Form::Filler},
+    {5, "Kind", 4, Form::TextOrNumber, {}, Source::Argument, 2, 990},
+    {4, "Situation", 1, Form::Text},
+};
+
+constexpr Check kChecks[] = {
+    {.text = "-1   Situation :: ", .test = valid<is_abc>, .field = 1, .stop = false},
+    {.test = accept_unless_one_of, .field = 4, .quote = Quote::None, .word = "NE"},
+    {.text = "-2   Amount zero :: ", .test = nonzero, .field = 2},
+    {.text = "-3   Date :: ", .test = sintegra_date, .field = 3},
+    {.text = "-4   Once", .test = first_of_file, .quote = Quote::None},
+};
+
+constexpr Layout kDemo{"ZZ", kFields, kChecks, Counter::R50, note_effect, 2 + 3 + 1 + 8 + 5 + 2 + 4 + 1};
+static_assert(well_formed(kDemo));
+static_assert(arguments(kDemo) == 5);
+
+struct EngineTest : ::testing::Test {
+  Session s;
+  void SetUp() override {
+    s.open = true;
+    effects = 0;
+  }
+  Built run(std::vector<std::string_view> args) { return build(s, kDemo, args); }
+};
+
+TEST_F(EngineTest, JoinsFieldsInLineOrderAndCounts) {
+  Built b = run({"ABC", "12", "31012013", "N", "7"});
+  ASSERT_TRUE(b.accepted) << b.text;
+  EXPECT_EQ(b.text, "ZZABCX2013013100012  0007N");
+  EXPECT_EQ(s.count(Counter::R50), 1);
+  EXPECT_EQ(effects, 1);
+}
+
+TEST_F(EngineTest, FormIsChosenByAnotherFieldsFormattedValue) {
+  Built b = run({"ABC", "991", "31012013", "N", "7a"});
+  ASSERT_TRUE(b.accepted) << b.text;
+  EXPECT_EQ(b.text.substr(21, 4), "7a  ");
+}
+
+TEST_F(EngineTest, FirstStoppingFailureEndsTheChain) {
+  Built b = run({"ABC", "0", "99999999", "N", ""});
+  EXPECT_FALSE(b.accepted);
+  EXPECT_EQ(b.text, "-2   Amount zero :: 00000");
+  EXPECT_EQ(s.count(Counter::R50), 0);
+  EXPECT_EQ(effects, 0);
+}
+
+TEST_F(EngineTest, ALaterFailureReplacesAMessageThatLetCheckingGoOn) {
+  EXPECT_EQ(run({"XY", "1", "31012013", "N", ""}).text, "-1   Situation :: XY ");
+  EXPECT_EQ(run({"XY", "0", "31012013", "N", ""}).text, "-2   Amount zero :: 00000");
+}
+
+TEST_F(EngineTest, ShortCutBuildsAtOnceButKeepsAnEarlierMessage) {
+  Built b = run({"ABC", "0", "", "S", ""});
+  ASSERT_TRUE(b.accepted);
+  EXPECT_EQ(b.text.substr(6, 8), "00000000");
+  EXPECT_FALSE(run({"XY", "0", "", "S", ""}).accepted);
+}
+
+TEST_F(EngineTest, OncePerFileIsCheckedLast) {
+  ASSERT_TRUE(run({"ABC", "1", "31012013", "E", ""}).accepted);
+  EXPECT_EQ(run({"ABC", "1", "31012013", "E", ""}).text, "-4   Once");
+  EXPECT_EQ(run({"ABC", "0", "31012013", "E", ""}).text, "-2   Amount zero :: 00000");
+}
+
+TEST_F(EngineTest, NothingHappensWithoutASession) {
+  s.open = false;
+  Built b = run({"ABC", "1", "31012013", "N", ""});
+  EXPECT_EQ(b.text, kNotStarted);
+  EXPECT_FALSE(b.accepted);
+  EXPECT_EQ(s.count(Counter::R50), 0);
+}
+
+TEST_F(EngineTest, MissingArgumentsReadAsEmpty) {
+  // A blank situation is not N or E: the short-cut builds the line.
+  Built b = run({"ABC"});
+  EXPECT_EQ(b.text, "ZZABCX" + std::string("00000000") + "00000" + "  " + "0000" + " ");
+}
+
+// Values taken from the session replace the argument the host still passes.
+constexpr Field kSessionFields[] = {
+    {1, "CNPJ", 14, Form::Number, {}, Source::TaxpayerCnpj},
+    {2, "IE", 14, Form::Number, {}, Source::TaxpayerIeDigits},
+    {3, "Free", 3, Form::Text},
+};
+constexpr Layout kFromSession{"S", kSessionFields, {}, Counter::None, nullptr, 32};
+static_assert(well_formed(kFromSession));
+
+TEST_F(EngineTest, SessionValuesReplaceArguments) {
+  s.taxpayer_cnpj = "11222333000181";
+  s.taxpayer_ie = "110042490114  ";
+  std::vector<std::string_view> args{"99", "88", "abc"};
+  EXPECT_EQ(build(s, kFromSession, args).text, "S1122233300018100110042490114abc");
+}
+
+}  // namespace
+}  // namespace esc
