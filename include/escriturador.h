@@ -134,6 +134,16 @@ typedef WideChar* WideString;      /* address of the first code unit, or null */
  * Registro90           the totals line of the given index (0, 1, ...), rebuilt from the
  *                      counters on every call; past the last line, the -3 message with
  *                      the largest valid index.
+ * RegistroE00          starts the session's list of E lines with its own; once per session.
+ * RegistroE01..E21     before an accepted RegistroE00: "-99  RegistroE00 não informado ::
+ *                      Função RegistroEnn chamada antes da RegistroE00", nothing kept.
+ *                      RegistroE01 and RegistroE02 once per session.
+ * RegistroEAD          "EAD" and the first 16 hexadecimal digits of the MD5 of the E lines
+ *                      accepted so far (joined by CR LF, trimmed, as UTF-16LE); once per
+ *                      session, the -99 message before an E00. The E lines are kept.
+ * Calcula_Hash_MD5     32 upper-case hexadecimal digits: the MD5 of `text` trimmed of every
+ *                      character of code 32 or below at both ends, as UTF-16LE; null `text`
+ *                      is empty. `*out` may hold `text` itself. No session is needed.
  * Dll*                 COM entry points: no class is served; DllGetClassObject clears
  *                      *object and answers CLASS_E_CLASSNOTAVAILABLE (0x80040111), the
  *                      others S_OK (0).

@@ -20,11 +20,10 @@ using esc::operator""_ansi;
 
 extern "C" ESC_API void ESC_CALL Inicia_SIntegra(void) {
   guarded([] {
-    std::string dir = host_executable_dir();
-    std::string pattern = short_date_pattern();
+    std::filesystem::path dir = host_executable_dir();
     with_session([&](esc::Session& s) {
       if (s.open) return;
-      s.short_date_format = std::move(pattern);
+      s.write_date = user_short_date();
       esc::Inicia_SIntegra(s, dir);
     });
   });

@@ -4,54 +4,63 @@
 #include <windows.h>
 #else
 #include <unistd.h>
-
-#include <vector>
 #endif
+
+#include <cmath>
+#include <vector>
 
 namespace esc::boundary {
 
 #if defined(_WIN32)
 
-std::string host_executable_dir() {
-  // The module of the process, not this library's own module.
-  std::string path(MAX_PATH, '\0');
+std::filesystem::path host_executable_dir() {
+  // Wide, so that any directory name is found again, whatever the ANSI code page holds.
+  std::vector<wchar_t> buf(MAX_PATH);
   for (;;) {
-    DWORD n = GetModuleFileNameA(nullptr, path.data(), static_cast<DWORD>(path.size()));
+    DWORD n = GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
     if (n == 0) return {};
-    if (n < path.size()) {
-      path.resize(n);
-      break;
-    }
-    path.resize(path.size() * 2);
-  }
-  auto slash = path.find_last_of("\\/");
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-std::string short_date_pattern() {
-  char buf[80];
-  int n = GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, buf, sizeof buf);
-  if (n <= 1) return "dd/MM/yyyy";
-  return std::string(buf, static_cast<std::size_t>(n - 1));
-}
-
-#else
-
-std::string host_executable_dir() {
-  std::vector<char> buf(4096);
-  for (;;) {
-    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
-    if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buf.size()) {
-      std::string path(buf.data(), static_cast<std::size_t>(n));
-      auto slash = path.rfind('/');
-      return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-    }
+    if (n < buf.size()) return std::filesystem::path(std::wstring(buf.data(), n)).parent_path();
     buf.resize(buf.size() * 2);
   }
 }
 
-std::string short_date_pattern() { return "dd/MM/yyyy"; }
+namespace {
+
+// Windows writes the date itself, with the user's own short date picture (month names
+// included), as the systems the files are made on show it.
+std::string windows_short_date(double date_value) {
+  SYSTEMTIME st{};
+  FILETIME ft;
+  // Date values count days from 1899-12-30; FILETIME counts 100 ns from 1601-01-01.
+  constexpr long long kDaysFrom1601To1899 = 109205;
+  long long days = static_cast<long long>(std::floor(date_value)) + kDaysFrom1601To1899;
+  unsigned long long ticks = static_cast<unsigned long long>(days) * 864000000000ULL;
+  ft.dwLowDateTime = static_cast<DWORD>(ticks);
+  ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+  if (days < 0 || !FileTimeToSystemTime(&ft, &st)) return {};
+  char buf[128];
+  int n = GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, buf, sizeof buf);
+  return n > 1 ? std::string(buf, static_cast<std::size_t>(n - 1)) : std::string();
+}
+
+}  // namespace
+
+DateWriter user_short_date() { return windows_short_date; }
+
+#else
+
+std::filesystem::path host_executable_dir() {
+  std::vector<char> buf(4096);
+  for (;;) {
+    ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buf.size())
+      return std::filesystem::path(std::string(buf.data(), static_cast<std::size_t>(n))).parent_path();
+    buf.resize(buf.size() * 2);
+  }
+}
+
+DateWriter user_short_date() { return nullptr; }
 
 #endif
 

@@ -1,16 +1,17 @@
 // What the boundary asks of the operating system.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace esc::boundary {
 
-// The directory of the host's executable, with its trailing separator, as the bytes
-// the file functions take (the ANSI code page on Windows, UTF-8 elsewhere).
-std::string host_executable_dir();
+// The directory of the host's executable (the process's program, not this library).
+std::filesystem::path host_executable_dir();
 
-// The pattern the period text writes its dates with: the user's short date format on
-// Windows, dd/MM/yyyy elsewhere.
-std::string short_date_pattern();
+// Writes a date value as the period text wants it: the user's short date format on
+// Windows; null elsewhere, where the session's dd/MM/yyyy pattern serves.
+using DateWriter = std::string (*)(double date_value);
+DateWriter user_short_date();
 
 }  // namespace esc::boundary

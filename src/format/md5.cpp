@@ -44,8 +44,8 @@ void Md5::transform(const std::uint8_t* block) {
            static_cast<std::uint32_t>(block[4 * i + 3]) << 24;
 
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  // One step of round r: a = b + ((a + F(b, c, d) + x[k] + T[i]) <<< s), then rotate
-  // the four words.
+  // a = b + ((a + F(b, c, d) + X[k] + T[i]) <<< s); the words then turn, so that the
+  // next step works on d, c, b as RFC 1321 writes them.
   auto step = [&](int i, std::uint32_t f, int k) {
     std::uint32_t next = b + rotl(a + f + x[k] + kSine[i], kShift[i / 16][i % 4]);
     a = d;
@@ -64,6 +64,7 @@ void Md5::transform(const std::uint8_t* block) {
 }
 
 void Md5::update(const void* data, std::size_t size) {
+  if (size == 0) return;  // data may be null
   auto p = static_cast<const std::uint8_t*>(data);
   std::size_t used = length_ % 64;
   length_ += size;

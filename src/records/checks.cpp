@@ -71,4 +71,8 @@ Verdict first_of_file(const Context& ctx, const Check&) {
   return pass_if(ctx.session.count(ctx.layout.counter) == 0);
 }
 
+Verdict e_file_open(const Context& ctx, const Check&) {
+  return pass_if(ctx.session.e_file.has_value());
+}
+
 }  // namespace esc::checks

@@ -58,4 +58,7 @@ Verdict insc_est(const Context& ctx, const Check& c);
 // Once per file: no line of the layout's counter accepted yet. Always the last check.
 Verdict first_of_file(const Context& ctx, const Check& c);
 
+// The session holds an E-record line list, which only an accepted E00 starts.
+Verdict e_file_open(const Context& ctx, const Check& c);
+
 }  // namespace esc::checks

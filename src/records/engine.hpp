@@ -124,7 +124,7 @@ constexpr bool well_formed(const Layout& l) {
     if (seen != 1) return false;
   }
   for (const Check& c : l.checks)
-    if (c.field > n || c.other > n || c.test == nullptr) return false;
+    if (c.field > n || c.other > n) return false;
   return line_width(l) == l.length;
 }
 

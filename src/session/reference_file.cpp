@@ -8,7 +8,7 @@
 
 namespace esc {
 
-void ReferenceFile::set_path(std::string path) {
+void ReferenceFile::set_path(std::filesystem::path path) {
   path_ = std::move(path);
   loaded_ = false;
   codes_.clear();
@@ -17,11 +17,10 @@ void ReferenceFile::set_path(std::string path) {
 bool ReferenceFile::contains(std::string_view code, std::size_t width) const {
   namespace fs = std::filesystem;
   std::error_code ec;
-  const fs::path path(path_);
   Stamp now;
   now.width = width;
-  now.size = fs::file_size(path, ec);
-  if (!ec) now.mtime = fs::last_write_time(path, ec).time_since_epoch().count();
+  now.size = fs::file_size(path_, ec);
+  if (!ec) now.mtime = fs::last_write_time(path_, ec).time_since_epoch().count();
   if (ec) {
     loaded_ = false;
     codes_.clear();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,14 @@ namespace esc {
 
 class ReferenceFile {
  public:
-  void set_path(std::string path);
-  const std::string& path() const { return path_; }
+  void set_path(std::filesystem::path path);
+  const std::filesystem::path& path() const { return path_; }
 
   // Whether some line after the heading has `code` as its first `width` characters (as
   // the whole line, when the line is shorter). False when the file cannot be read.
   // The codes are kept between calls and read again whenever the file's size or
   // modification time changes, so a lookup always answers for the file as it is now.
+  // Two threads must not call it on one object at once.
   bool contains(std::string_view code, std::size_t width) const;
 
  private:
@@ -29,7 +31,7 @@ class ReferenceFile {
   };
   bool load(const Stamp& stamp) const;
 
-  std::string path_;
+  std::filesystem::path path_;
   // The codes of the file as last read, sorted; valid while `loaded_` and the file
   // still has `stamp_`.
   mutable bool loaded_ = false;

@@ -2,14 +2,14 @@
 
 namespace esc {
 
-void Inicia_SIntegra(Session& s, std::string_view exe_dir) {
+void Inicia_SIntegra(Session& s, const std::filesystem::path& exe_dir) {
   if (s.open) return;
   s.open = true;
   s.taxpayer_cnpj.clear();
   s.taxpayer_ie.clear();
   s.taxpayer_uf.clear();
-  s.cfop.set_path(std::string(exe_dir) + "cfop.res");
-  s.ncm.set_path(std::string(exe_dir) + "ncm.res");
+  s.cfop.set_path(exe_dir / "cfop.res");
+  s.ncm.set_path(exe_dir / "ncm.res");
   s.period_start = 0;
   s.period_end = 0;
   s.counters.fill(0);

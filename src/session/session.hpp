@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -40,17 +41,18 @@ struct Session {
   ReferenceFile cfop;
   ReferenceFile ncm;
 
-  // How the period text writes its dates. The boundary sets it from the platform
-  // (the user's short date format on Windows).
+  // How the period text writes its dates: `write_date` when the boundary gives one (the
+  // user's short date format on Windows), else the pattern.
   std::string short_date_format = "dd/MM/yyyy";
+  std::string (*write_date)(double date_value) = nullptr;
 
   std::int32_t& count(Counter c) { return counters[static_cast<std::size_t>(c)]; }
   std::int32_t count(Counter c) const { return counters[static_cast<std::size_t>(c)]; }
 };
 
 // Opens the session (no effect when already open). `exe_dir` is the directory of the
-// host's executable, ending in its separator; the reference files are sought there.
-void Inicia_SIntegra(Session& s, std::string_view exe_dir);
+// host's executable; the reference files are sought there.
+void Inicia_SIntegra(Session& s, const std::filesystem::path& exe_dir);
 void Finaliza_SIntegra(Session& s);
 
 }  // namespace esc

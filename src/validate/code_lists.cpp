@@ -1,7 +1,6 @@
 #include "validate/code_lists.hpp"
 
 #include <algorithm>
-#include <string>
 
 #include "format/format.hpp"
 
@@ -105,7 +104,11 @@ bool Accepts(const CodeList& list, std::string_view value) {
     case ListForm::Exact:
       return in_list(list.values, value);
     case ListForm::ExactPadded:
-      return in_list(list.values, value.size() == 1 ? "0" + std::string(value) : std::string(value));
+      if (value.size() == 1) {
+        const char padded[] = {'0', value.front()};
+        return in_list(list.values, std::string_view(padded, 2));
+      }
+      return in_list(list.values, value);
     case ListForm::ExactTrimmed:
       return in_list(list.values, TrimBlanks(value));
     case ListForm::Any:
@@ -125,6 +128,7 @@ ESC_CODE_LISTS(ESC_DEFINE_CODE_LIST_VALIDATOR)
 
 bool Verifica_CST(std::string_view cst) {
   if (TrimBlanks(cst).empty()) return false;
+  // Three characters exactly: 0101 is no origin 0 with situation 10.
   if (cst.size() == 3 && kCstOrigins.find(cst.front()) != std::string_view::npos &&
       Accepts(kCstSituacoes, cst.substr(1)))
     return true;

@@ -10,7 +10,7 @@ namespace esc {
 
 namespace {
 
-// Searched in this order by Verifica_UF.
+// The states and EX, the code of a party abroad.
 constexpr std::array<std::string_view, 28> kUFs = {
     "MG", "SP", "RJ", "AL", "AM", "BA", "DF", "MS", "MT", "TO", "AC", "MA", "RO", "RR",
     "PE", "RS", "PA", "PB", "CE", "GO", "SC", "ES", "AP", "PI", "RN", "SE", "PR", "EX"};
@@ -32,7 +32,7 @@ constexpr CepRange kCepRanges[] = {
 
 // The digits of a non-blank value cut or completed with zeros on the right to `n`.
 // Empty for a blank value.
-std::string check_digits_of(std::string_view value, std::size_t n) {
+std::string padded_digits(std::string_view value, std::size_t n) {
   if (TrimBlanks(value).empty()) return {};
   std::string digits = RemoveInvalid(kDigits, value);
   digits.resize(n, '0');
@@ -65,7 +65,7 @@ bool read_cep(std::string_view cep, int& prefix) {
 }  // namespace
 
 bool Verifica_CPF(std::string_view cpf) {
-  std::string d = check_digits_of(cpf, 11);
+  std::string d = padded_digits(cpf, 11);
   if (d.empty()) return false;
   // The second sum weighs the computed first digit, which by then equals d[9].
   return d[9] == check_digit(d, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) &&
@@ -73,7 +73,7 @@ bool Verifica_CPF(std::string_view cpf) {
 }
 
 bool Verifica_CNPJ(std::string_view cnpj) {
-  std::string d = check_digits_of(cnpj, 14);
+  std::string d = padded_digits(cnpj, 14);
   if (d.empty()) return false;
   return d[12] == check_digit(d, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) &&
          d[13] == check_digit(d, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});

@@ -18,9 +18,10 @@ void store_taxpayer(Session& s, const Context& ctx, const std::string&) {
   s.taxpayer_uf = ctx.field(5);
   s.period_start = SintegraDatetoDateTime(ctx.field(7));
   s.period_end = SintegraDatetoDateTime(ctx.field(8));
-  std::string text = "de " + FormatShortDate(s.period_start, s.short_date_format) +
-                     std::string(" até "_ansi) +
-                     FormatShortDate(s.period_end, s.short_date_format);
+  auto date = [&](double d) {
+    return s.write_date != nullptr ? s.write_date(d) : FormatShortDate(d, s.short_date_format);
+  };
+  std::string text = "de " + date(s.period_start) + std::string(" até "_ansi) + date(s.period_end);
   if (text.size() > 255) text.resize(255);
   s.period_text = std::move(text);
 }

@@ -1,0 +1,51 @@
+// The shared library, loaded at run time as any host loads it, and its exports called
+// with ShortString and wide-string values laid out as the header describes.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exports.hpp"
+
+namespace escriturador {
+
+class Library {
+ public:
+  // Loads the library at `path`; on failure answers null and says why in `error`.
+  static std::unique_ptr<Library> load(const std::filesystem::path& path, std::string& error);
+  ~Library();
+  Library(const Library&) = delete;
+  Library& operator=(const Library&) = delete;
+
+  // The record builder named `record` ("50", "E00"), or null when the list has none.
+  const RecordExport* record(std::string_view record) const;
+  // Whether the loaded library exports that builder (an older library may lack it).
+  bool exports(const RecordExport& record) const;
+
+  // The calls return the line or the message as Windows-1252 bytes.
+  std::string build(const RecordExport& record, const std::vector<std::string>& fields) const;
+  std::string totals_line(int index) const;  // Registro90
+  std::string digest_line() const;           // RegistroEAD
+  std::string version() const;               // Info_Versao
+
+  void start_session() const;   // Inicia_SIntegra
+  void finish_session() const;  // Finaliza_SIntegra
+
+ private:
+  explicit Library(void* handle);
+  AnyFunction find(const char* name) const;
+
+  void* handle_;
+  std::vector<AnyFunction> builders_;  // parallel to kRecords; null where not exported
+  AnyFunction totals_ = nullptr;
+  AnyFunction digest_ = nullptr;
+  AnyFunction version_ = nullptr;
+  AnyFunction start_ = nullptr;
+  AnyFunction finish_ = nullptr;
+  AnyFunction release_wide_ = nullptr;
+};
+
+}  // namespace escriturador
