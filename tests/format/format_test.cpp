@@ -15,6 +15,9 @@ struct FormatCase {
   std::string out;
 };
 
+// Parameterised tests show the case by its name.
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
 class Formatting : public ::testing::TestWithParam<FormatCase> {};
 
 TEST_P(Formatting, GivesTheField) {

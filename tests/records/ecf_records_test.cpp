@@ -84,6 +84,9 @@ struct LineCase {
   Counter counter;
 };
 
+// Parameterised tests show the case by its name.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 // Every E line after E00, built from valid fields.
 std::vector<LineCase> line_cases() {
   return {{"E01", &RegistroE01, registroE01(), &kLineE01, Counter::E01},
@@ -129,6 +132,9 @@ struct MessageCase {
   std::vector<std::string> args;
   std::string message;  // UTF-8
 };
+
+// Parameterised tests show the case by its name.
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 
 class EMessages : public EFileTest, public ::testing::WithParamInterface<MessageCase> {};
 

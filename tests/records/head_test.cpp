@@ -34,6 +34,9 @@ struct MessageCase {
   std::string message;  // UTF-8
 };
 
+// Parameterised tests show the case by its name.
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
 class Registro10Messages : public RecordTest, public ::testing::WithParamInterface<MessageCase> {};
 
 TEST_P(Registro10Messages, QuoteTheFormattedValue) {

@@ -55,6 +55,9 @@ struct InvoiceCase {
   std::string message;  // UTF-8
 };
 
+// Parameterised tests show the case by its name.
+void PrintTo(const InvoiceCase& c, std::ostream* os) { *os << c.name; }
+
 class InvoiceMessages : public RecordTest, public ::testing::WithParamInterface<InvoiceCase> {};
 
 TEST_P(InvoiceMessages, AreGivenInFull) {
