@@ -106,6 +106,12 @@ typedef WideChar* WideString;      /* address of the first code unit, or null */
   ESC_API void ESC_CALL name(ShortString* out, ESC_UNPAREN params);
 #define ESC_RECORD_WIDE(name, n, params) \
   ESC_API void ESC_CALL name(WideString* out, ESC_UNPAREN params);
+#if defined(_WIN32) && !defined(ESCRITURADOR_BUILDING)
+/* Windows declares the COM server entry points itself (<objbase.h>, with its own type
+ * names); a host that includes <windows.h> must not meet a second declaration. They are
+ * for regsvr32 and COM, not for hosts. */
+#define ESC_COM_ENTRY(ret, name, params)
+#endif
 #include "escriturador_exports.inc"
 
 /* Per export, beyond the forms above:

@@ -9,8 +9,11 @@
  * date format, so the test holds under any regional settings.
  *
  * The last line of the output is "N passed, M failed"; the exit status is 1 on a failure. */
-#define WIN32_LEAN_AND_MEAN
+/* The whole of <windows.h>, COM declarations included, as a host would include it: the
+ * library's header must live beside it. The COM entry points are then typed by Windows'
+ * own declarations. */
 #include <windows.h>
+#include <olectl.h>
 
 #include <stdio.h>
 #include <stdlib.h>
