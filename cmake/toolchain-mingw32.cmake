@@ -1,15 +1,4 @@
-# Cross-builds Escriturador.dll for 32-bit Windows with Debian's MinGW-w64
-# (g++-mingw-w64-i686-posix). The -posix compilers: GCC 12's win32 thread model has
-# no std::mutex, which the boundary's session lock needs.
-set(CMAKE_SYSTEM_NAME Windows)
+# Cross-builds Escriturador.dll for 32-bit Windows (g++-mingw-w64-i686-posix).
+set(MINGW_TRIPLET i686-w64-mingw32)
 set(CMAKE_SYSTEM_PROCESSOR x86)
-
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
-set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
-
-set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-common.cmake)

@@ -5,6 +5,8 @@
 // joined, counted and its session effects applied.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -101,6 +103,15 @@ struct Layout {
   Effect on_accept = nullptr;
   std::size_t length = 0;  // of the finished line, checked at compile time
 };
+
+// A field table made of a head that several records share and the record's own fields.
+template <std::size_t M, std::size_t N>
+constexpr std::array<Field, M + N> join(const std::array<Field, M>& head, const Field (&rest)[N]) {
+  std::array<Field, M + N> out{};
+  for (std::size_t i = 0; i < M; ++i) out[i] = head[i];
+  for (std::size_t i = 0; i < N; ++i) out[M + i] = rest[i];
+  return out;
+}
 
 // Number of arguments a layout takes.
 constexpr std::size_t arguments(const Layout& l) {

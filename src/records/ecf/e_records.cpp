@@ -23,15 +23,6 @@ void append_to_e_file(Session& s, const Context&, const std::string& line) {
   s.e_file->append(line);
 }
 
-// A field table made of a shared head and the record's own fields after it.
-template <std::size_t M, std::size_t N>
-constexpr std::array<Field, M + N> join(const std::array<Field, M>& head, const Field (&rest)[N]) {
-  std::array<Field, M + N> out{};
-  for (std::size_t i = 0; i < M; ++i) out[i] = head[i];
-  for (std::size_t i = 0; i < N; ++i) out[M + i] = rest[i];
-  return out;
-}
-
 // The printer, from E02 on.
 constexpr std::array<Field, 3> kPrinter = {{
     {1, "Número de Fabricação", 20, Form::Text},

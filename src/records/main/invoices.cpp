@@ -16,7 +16,8 @@ using namespace checks;
 constexpr std::string_view kNormalOrExtemporaneous = "NE";
 constexpr std::string_view kModel02 = "02";
 
-constexpr Field k50Fields[] = {
+// The invoice as records 50 and 53 both begin with it.
+constexpr std::array<Field, 9> kInvoice = {{
     {1, "CNPJ ou CPF", 14, Form::Number},
     {2, "Inscrição Estadual", 14, Form::InscEst},
     {3, "Data de Emissão/Recebimento", 8, Form::Date},
@@ -26,6 +27,9 @@ constexpr Field k50Fields[] = {
     {7, "Número", 6, Form::Number},
     {8, "CFOP", 4, Form::Number},
     {9, "Emitente", 1, Form::Text},
+}};
+
+constexpr auto k50Fields = join(kInvoice, {
     {10, "Valor Total", 13, Form::Number},
     {11, "Base de Cálculo do ICMS", 13, Form::Number},
     {12, "Valor do ICMS", 13, Form::Number},
@@ -33,7 +37,7 @@ constexpr Field k50Fields[] = {
     {14, "Outras", 13, Form::Number},
     {15, "Alíquota", 4, Form::Number},
     {16, "Situação", 1, Form::Text},
-};
+});
 
 constexpr Check k50Checks[] = {
     {"-7   Situação da Nota Fiscal quanto ao Cancelamento Inválida :: "_ansi, valid<Verifica_Situacao>, 16},
@@ -82,23 +86,14 @@ constexpr Check k51Checks[] = {
      valid_in_session<Verifica_CFOP>, 7},
 };
 
-constexpr Field k53Fields[] = {
-    {1, "CNPJ ou CPF", 14, Form::Number},
-    {2, "Inscrição Estadual", 14, Form::InscEst},
-    {3, "Data de Emissão/Recebimento", 8, Form::Date},
-    {4, "Unidade da Federação", 2, Form::Text},
-    {5, "Modelo", 2, Form::Number},
-    {6, "Série", 3, Form::Text},
-    {7, "Número", 6, Form::Number},
-    {8, "CFOP", 4, Form::Number},
-    {9, "Emitente", 1, Form::Text},
+constexpr auto k53Fields = join(kInvoice, {
     {10, "Base de Cálculo do ICMS ST", 13, Form::Number},
     {11, "ICMS Retido", 13, Form::Number},
     {12, "Despesas Acessórias", 13, Form::Number},
     {13, "Situação", 1, Form::Text},
     {14, "Código da Antecipação", 1, Form::Text},
     {0, "Brancos", 29, Form::Filler},
-};
+});
 
 constexpr Check k53Checks[] = {
     {"-7   Situação do Documento Fiscal quanto ao Cancelamento Inválida :: "_ansi, valid<Verifica_Situacao>, 13},
