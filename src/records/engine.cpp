@@ -9,11 +9,10 @@ namespace {
 constexpr std::string_view kPeriodJoin = " Período: "_ansi;
 constexpr std::string_view kIsento = "ISENTO";
 
-std::string_view session_value(const Session& s, Source source, std::string& scratch) {
+std::string_view session_value(const Session& s, Source source) {
   switch (source) {
     case Source::TaxpayerCnpj: return s.taxpayer_cnpj;
     case Source::TaxpayerIe: return s.taxpayer_ie;
-    case Source::TaxpayerIeDigits: return scratch = RemoveInvalid(kDigits, s.taxpayer_ie);
     case Source::TaxpayerUf: return s.taxpayer_uf;
     case Source::Argument: break;
   }
@@ -56,20 +55,26 @@ std::string message(const Context& ctx, const Check& c) {
 
 }  // namespace
 
-std::vector<std::string> format_fields(const Session& s, const Layout& layout,
-                                       std::span<const std::string_view> args) {
-  std::size_t n = arguments(layout);
-  std::vector<std::string> formatted(n + 1);
-  std::string scratch;
-  auto value_of = [&](const Field& f) -> std::string_view {
-    if (f.source != Source::Argument) return session_value(s, f.source, scratch);
-    return f.arg >= 1 && f.arg <= args.size() ? args[f.arg - 1] : std::string_view{};
-  };
+std::vector<std::string> field_values(const Session& s, const Layout& layout,
+                                      std::span<const std::string_view> args) {
+  std::vector<std::string> values(arguments(layout) + 1);
+  for (const Field& f : layout.fields) {
+    if (f.arg == 0) continue;
+    if (f.source != Source::Argument)
+      values[f.arg] = session_value(s, f.source);
+    else if (f.arg <= args.size())
+      values[f.arg] = args[f.arg - 1];
+  }
+  return values;
+}
+
+std::vector<std::string> format_fields(const Layout& layout, std::span<const std::string> values) {
+  std::vector<std::string> formatted(values.size());
   // Fields whose form reads another field's formatted value come second.
   for (int pass = 0; pass < 2; ++pass)
     for (const Field& f : layout.fields)
       if (f.arg != 0 && (f.form == Form::TextOrNumber) == (pass == 1))
-        formatted[f.arg] = format_one(f, value_of(f), formatted);
+        formatted[f.arg] = format_one(f, values[f.arg], formatted);
   return formatted;
 }
 
@@ -90,9 +95,9 @@ Built run_checks(const Context& ctx) {
 Built build(Session& s, const Layout& layout, std::span<const std::string_view> args) {
   if (!s.open) return {std::string(kNotStarted)};
 
-  std::vector<std::string> formatted = format_fields(s, layout, args);
-  std::vector<std::string_view> raw(formatted.size());
-  for (std::size_t a = 1; a < raw.size() && a <= args.size(); ++a) raw[a] = args[a - 1];
+  const std::vector<std::string> values = field_values(s, layout, args);
+  const std::vector<std::string> formatted = format_fields(layout, values);
+  const std::vector<std::string_view> raw(values.begin(), values.end());
   const Context ctx{s, layout, formatted, raw};
 
   Built result = run_checks(ctx);

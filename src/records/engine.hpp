@@ -32,12 +32,11 @@ enum class Form : std::uint8_t {
 };
 
 // Where a field's value comes from when not from its argument. The host still passes the
-// argument; its contents are ignored.
+// argument; the session's value takes its place before formatting and checks.
 enum class Source : std::uint8_t {
   Argument,
-  TaxpayerCnpj,          // the CNPJ of the accepted record 10
-  TaxpayerIe,            // its state registration, as stored
-  TaxpayerIeDigits,      // its state registration reduced to digits
+  TaxpayerCnpj,  // the CNPJ of the accepted record 10
+  TaxpayerIe,    // its state registration
   TaxpayerUf,
 };
 
@@ -145,9 +144,12 @@ struct Built {
   const Check* failed = nullptr;  // the check whose message `text` is, if any
 };
 
-// Formats the fields of `args` (missing arguments read as empty) without checking them.
-std::vector<std::string> format_fields(const Session& s, const Layout& layout,
-                                       std::span<const std::string_view> args);
+// The value of each argument-numbered field before formatting (index 0 unused): the
+// argument, or the session value that replaces it; missing arguments read as empty.
+std::vector<std::string> field_values(const Session& s, const Layout& layout,
+                                      std::span<const std::string_view> args);
+// The fields formatted from those values, without checking them.
+std::vector<std::string> format_fields(const Layout& layout, std::span<const std::string> values);
 
 // Runs the check list over formatted fields: "0" when every check passes, else the
 // message of the failing check (the last one, where checks go on after a failure).

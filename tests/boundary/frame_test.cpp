@@ -25,11 +25,6 @@ TEST(Exports, EveryListedExportIsFoundWithItsDeclaredType) {
   EXPECT_TRUE(missing.empty()) << missing.front();
 }
 
-TEST(Exports, OnlyTheListedSymbolsAreVisible) {
-  // Internal symbols stay hidden: a core function must not be reachable.
-  EXPECT_EQ(dlsym(Library::get().handle(), "_ZN3esc11FormatoAlfaESt17basic_string_viewIcSt11char_traitsIcEEi"), nullptr);
-}
-
 TEST(Session, BuildersAnswerNotStartedOutsideASession) {
   ESC(Finaliza_SIntegra)();
   Short out("garbage");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -143,6 +144,21 @@ TEST_F(SintegraFile, ValidatorsThroughTheLibrary) {
   EXPECT_EQ(ESC(Verifica_InscEst)(ie.get(), state.get()), 1);
   EXPECT_EQ(ESC(Verifica_InscEst)(ie.get(), other.get()), 0);
   EXPECT_EQ(ESC(Verifica_InscEst)(nullptr, nullptr), 0);
+}
+
+// Hosts that call from several threads: the session's lock keeps every count.
+TEST_F(SintegraFile, ThreadsDoNotLoseLines) {
+  ASSERT_EQ(registro10().size(), 126u);
+  constexpr int kPerThread = 500;
+  auto work = [] {
+    for (int i = 1; i <= kPerThread; ++i) ASSERT_EQ(registro50(std::to_string(i), "N").size(), 126u);
+  };
+  std::thread a(work), b(work), c(work);
+  a.join();
+  b.join();
+  c.join();
+  ESC(Registro90)(out.ptr(), 0);
+  EXPECT_EQ(out.str().substr(30, 20), "50000015009900001503");
 }
 
 // Calls a function of ShortString arguments with the first of `f`.

@@ -106,7 +106,7 @@ TEST_F(EngineTest, MissingArgumentsReadAsEmpty) {
 // Values taken from the session replace the argument the host still passes.
 constexpr Field kSessionFields[] = {
     {1, "CNPJ", 14, Form::Number, {}, Source::TaxpayerCnpj},
-    {2, "IE", 14, Form::Number, {}, Source::TaxpayerIeDigits},
+    {2, "IE", 14, Form::Number, {}, Source::TaxpayerIe},
     {3, "Free", 3, Form::Text},
 };
 constexpr Layout kFromSession{"S", kSessionFields, {}, Counter::None, nullptr, 32};
@@ -117,6 +117,19 @@ TEST_F(EngineTest, SessionValuesReplaceArguments) {
   s.taxpayer_ie = "110042490114  ";
   std::vector<std::string_view> args{"99", "88", "abc"};
   EXPECT_EQ(build(s, kFromSession, args).text, "S1122233300018100110042490114abc");
+}
+
+// The CPF half of the CNPJ-or-CPF check reads the session's value, not the ignored argument.
+constexpr Check kCnpjCpfChecks[] = {{"-1   CNPJ :: ", cnpj_cpf, 1}};
+constexpr Layout kCnpjFromSession{"S", kSessionFields, kCnpjCpfChecks, Counter::None, nullptr, 32};
+
+TEST_F(EngineTest, ACheckSeesTheSessionValueAsPassed) {
+  s.taxpayer_ie = "ISENTO";
+  std::vector<std::string_view> args{"11144477735", "", ""};  // a CPF the session does not hold
+  s.taxpayer_cnpj = "11144477735";
+  EXPECT_TRUE(build(s, kCnpjFromSession, args).accepted);
+  s.taxpayer_cnpj = "1";
+  EXPECT_EQ(build(s, kCnpjFromSession, args).text, "-1   CNPJ :: 00000000000001");
 }
 
 }  // namespace

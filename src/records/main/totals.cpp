@@ -63,10 +63,11 @@ Built Registro90(Session& s, std::int32_t index) {
   if (!s.open) return {std::string(kNotStarted)};
 
   // The taxpayer values are brought to their formatted forms in the session itself.
-  std::vector<std::string> f = format_fields(s, kTaxpayer, {});
+  const std::vector<std::string> values = field_values(s, kTaxpayer, {});
+  const std::vector<std::string> f = format_fields(kTaxpayer, values);
   s.taxpayer_cnpj = f[1];
   s.taxpayer_ie = f[2];
-  std::vector<std::string_view> raw(f.begin(), f.end());
+  const std::vector<std::string_view> raw(values.begin(), values.end());
   Built checked = run_checks(Context{s, kTaxpayer, f, raw});
   if (checked.failed != nullptr) return checked;
 
