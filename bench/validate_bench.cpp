@@ -81,6 +81,20 @@ std::vector<std::string> WriteCfopTable(ReferenceDir& dir) {
 
 // A lookup of each code in turn, then one absent code; range(0) = 1 reads the file anew
 // on every call, as a lookup without the kept codes would.
+// Looks the codes up in turn; with range(0) set, the file's path is set again before
+// every call, which drops what was read, so each call reads the whole file.
+void LookUp(benchmark::State& state, esc::Session& session, esc::ReferenceFile& file,
+            bool (*lookup)(const esc::Session&, std::string_view),
+            const std::vector<std::string>& codes) {
+  const std::filesystem::path path = file.path();
+  std::size_t i = 0;
+  for (auto _ : state) {
+    if (state.range(0)) file.set_path(path);
+    benchmark::DoNotOptimize(lookup(session, codes[i]));
+    if (++i == codes.size()) i = 0;
+  }
+}
+
 void BM_Verifica_CFOP(benchmark::State& state) {
   ReferenceDir dir("cfop");
   std::vector<std::string> codes = WriteCfopTable(dir);
@@ -89,14 +103,7 @@ void BM_Verifica_CFOP(benchmark::State& state) {
     return;
   }
   codes.push_back("9999");
-  esc::Session& session = dir.session();
-  const std::string path = session.cfop.path();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    if (state.range(0)) session.cfop.set_path(path);
-    benchmark::DoNotOptimize(esc::Verifica_CFOP(session, codes[i]));
-    if (++i == codes.size()) i = 0;
-  }
+  LookUp(state, dir.session(), dir.session().cfop, esc::Verifica_CFOP, codes);
 }
 BENCHMARK(BM_Verifica_CFOP)->Arg(0)->Arg(1);
 
@@ -112,14 +119,7 @@ void BM_Verifica_NCM(benchmark::State& state) {
   }
   codes.push_back("0000.00.00");
   dir.Write("ncm.res", text);
-  esc::Session& session = dir.session();
-  const std::string path = session.ncm.path();
-  std::size_t i = 0;
-  for (auto _ : state) {
-    if (state.range(0)) session.ncm.set_path(path);
-    benchmark::DoNotOptimize(esc::Verifica_NCM(session, codes[i]));
-    if (++i == codes.size()) i = 0;
-  }
+  LookUp(state, dir.session(), dir.session().ncm, esc::Verifica_NCM, codes);
 }
 BENCHMARK(BM_Verifica_NCM)->Arg(0)->Arg(1);
 
