@@ -40,6 +40,10 @@ enum class Source : std::uint8_t {
   TaxpayerUf,
 };
 
+// Implied decimal places of a Number field whose layout does not settle them (the
+// program then takes plain digits there and says so).
+inline constexpr std::int8_t kUnsettled = -1;
+
 struct Field {
   std::uint8_t arg;  // the argument it comes from, 1-based; 0 for fillers and literals
   std::string_view name;
@@ -49,7 +53,17 @@ struct Field {
   Source source = Source::Argument;
   std::uint8_t ref = 0;        // TextOrNumber: the argument whose number decides
   std::int32_t limit = 0;
+  // Number: the decimal places the layout implies (0 for codes, counts and numbers;
+  // 2 for amounts and rates; 3 for most quantities), or kUnsettled. FormatoNum writes
+  // digits only; hosts that read amounts with a decimal comma need this.
+  std::int8_t decimals = 0;
 };
+
+// A Number field with implied decimal places: an amount, a rate or a quantity.
+constexpr Field amount(std::uint8_t arg, std::string_view name, std::uint8_t width,
+                       std::int8_t decimals = 2) {
+  return {.arg = arg, .name = name, .width = width, .form = Form::Number, .decimals = decimals};
+}
 
 struct Layout;
 struct Check;

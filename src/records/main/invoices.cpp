@@ -30,12 +30,12 @@ constexpr std::array<Field, 9> kInvoice = {{
 }};
 
 constexpr auto k50Fields = join(kInvoice, {
-    {10, "Valor Total", 13, Form::Number},
-    {11, "Base de Cálculo do ICMS", 13, Form::Number},
-    {12, "Valor do ICMS", 13, Form::Number},
-    {13, "Isenta ou Não Tributada", 13, Form::Number},
-    {14, "Outras", 13, Form::Number},
-    {15, "Alíquota", 4, Form::Number},
+    amount(10, "Valor Total", 13),
+    amount(11, "Base de Cálculo do ICMS", 13),
+    amount(12, "Valor do ICMS", 13),
+    amount(13, "Isenta ou Não Tributada", 13),
+    amount(14, "Outras", 13),
+    amount(15, "Alíquota", 4),
     {16, "Situação", 1, Form::Text},
 });
 
@@ -64,10 +64,10 @@ constexpr Field k51Fields[] = {
     {5, "Série", 3, Form::Text},
     {6, "Número", 6, Form::Number},
     {7, "CFOP", 4, Form::Number},
-    {8, "Valor Total", 13, Form::Number},
-    {9, "Valor do IPI", 13, Form::Number},
-    {10, "Isenta ou Não Tributada do IPI", 13, Form::Number},
-    {11, "Outras do IPI", 13, Form::Number},
+    amount(8, "Valor Total", 13),
+    amount(9, "Valor do IPI", 13),
+    amount(10, "Isenta ou Não Tributada do IPI", 13),
+    amount(11, "Outras do IPI", 13),
     {0, "Brancos", 20, Form::Filler},
     {12, "Situação", 1, Form::Text},
 };
@@ -87,9 +87,9 @@ constexpr Check k51Checks[] = {
 };
 
 constexpr auto k53Fields = join(kInvoice, {
-    {10, "Base de Cálculo do ICMS ST", 13, Form::Number},
-    {11, "ICMS Retido", 13, Form::Number},
-    {12, "Despesas Acessórias", 13, Form::Number},
+    amount(10, "Base de Cálculo do ICMS ST", 13),
+    amount(11, "ICMS Retido", 13),
+    amount(12, "Despesas Acessórias", 13),
     {13, "Situação", 1, Form::Text},
     {14, "Código da Antecipação", 1, Form::Text},
     {0, "Brancos", 29, Form::Filler},
