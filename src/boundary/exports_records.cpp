@@ -10,8 +10,10 @@
 #include "boundary/guard.hpp"
 #include "boundary/params.hpp"
 #include "format/ansi.hpp"
+#include "records/checks.hpp"
 #include "records/layouts.hpp"
 #include "records/totals.hpp"
+#include "validate/reference_codes.hpp"
 
 namespace esc::boundary {
 namespace {
@@ -23,6 +25,7 @@ std::string run(const Layout& layout, std::initializer_list<const ShortString*> 
   copies.reserve(fields.size());
   for (const ShortString* f : fields) copies.emplace_back(read_short(f));
   std::vector<std::string_view> args(copies.begin(), copies.end());
+  if (checks::reads_reference_files(layout)) refresh_reference_files(process().session);
   return with_session(std::string(), [&](Session& s) { return build(s, layout, args).text; });
 }
 

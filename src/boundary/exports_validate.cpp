@@ -19,12 +19,13 @@ namespace esc::boundary {
 namespace {
 
 // Calls a validator with copies of its arguments; validators that read a reference
-// file get the process's session, under its lock.
+// file get the process's session, under its lock, once the file is read without it.
 template <class F, class... Args>
 EscBool answer(F validator, const Args*... args) noexcept {
   return guarded(EscBool{0}, [&] {
     if constexpr (std::is_invocable_v<F, const Session&, decltype((void)args, std::string_view())...>) {
       std::array<std::string, sizeof...(Args)> copies{std::string(read_short(args))...};
+      refresh_reference_files(process().session);  // read outside the lock
       return with_session(EscBool{0}, [&](Session& s) {
         return std::apply([&](const auto&... c) { return EscBool(validator(s, c...) ? 1 : 0); },
                           copies);

@@ -9,6 +9,8 @@
 
 namespace esc::boundary {
 
+// The session's reference files lock themselves, so they may be refreshed without
+// `lock` (see refresh_reference_files); everything else in the session needs it.
 struct Process {
   std::mutex lock;
   Session session;

@@ -3,12 +3,14 @@
 #include "format/format.hpp"
 #include "validate/identifiers.hpp"
 #include "validate/insc_est.hpp"
+#include "validate/reference_codes.hpp"
 
 namespace esc::checks {
 
 namespace {
 
 constexpr std::string_view kIsento = "ISENTO";
+constexpr std::size_t kCpfDigits = 11;
 
 Verdict pass_if(bool ok) { return ok ? Verdict::Pass : Verdict::Fail; }
 
@@ -17,6 +19,13 @@ bool all_zeros(std::string_view number) {
 }
 
 }  // namespace
+
+bool reads_reference_files(const Layout& layout) {
+  for (const Check& c : layout.checks)
+    if (c.test == &valid_in_session<Verifica_CFOP> || c.test == &valid_in_session<Verifica_NCM>)
+      return true;
+  return false;
+}
 
 Verdict accept_unless_one_of(const Context& ctx, const Check& c) {
   const std::string& v = ctx.field(c.field);
@@ -29,6 +38,9 @@ Verdict sintegra_date(const Context& ctx, const Check& c) {
 }
 
 Verdict in_period(const Context& ctx, const Check& c) {
+  // Without an accepted record 10 there is no period, and no date lies in it: the empty
+  // period 0..0 would otherwise take 30121899, whose date value is 0.
+  if (ctx.session.count(Counter::R10) == 0) return Verdict::Fail;
   double d = SintegraDatetoDateTime(ctx.field(c.field));
   return pass_if(d >= ctx.session.period_start && d <= ctx.session.period_end);
 }
@@ -51,7 +63,12 @@ Verdict filled_or_nonzero(const Context& ctx, const Check& c) {
 }
 
 Verdict cnpj_cpf(const Context& ctx, const Check& c) {
-  return pass_if(Verifica_CNPJ(ctx.field(c.field)) || Verifica_CPF(ctx.raw[c.field]));
+  // The CPF alternative holds only for a value of exactly eleven digits: Verifica_CPF
+  // reads the first eleven of a longer one, which the line would then hold zero-filled
+  // as a number that is neither that CPF nor a valid CNPJ.
+  std::string_view raw = ctx.raw[c.field];
+  bool cpf = RemoveInvalid(kDigits, raw).size() == kCpfDigits && Verifica_CPF(raw);
+  return pass_if(Verifica_CNPJ(ctx.field(c.field)) || cpf);
 }
 
 Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c) {

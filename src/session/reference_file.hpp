@@ -2,9 +2,11 @@
 // line, then one code at the start of each line.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
-#include <string>
+#include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -12,31 +14,56 @@ namespace esc {
 
 class ReferenceFile {
  public:
+  // Files above this size are refused whole (lookups answer false, as for an unreadable
+  // file): the national CFOP table is about 30 KiB and the whole NCM table, with its
+  // descriptions, about 1 MiB.
+  static constexpr std::uintmax_t kMaxSize = 8u << 20;
+  // Codes are compared on at most this many leading characters of a line.
+  static constexpr std::size_t kMaxWidth = 8;
+
   void set_path(std::filesystem::path path);
-  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path path() const;
 
   // Whether some line after the heading has `code` as its first `width` characters (as
   // the whole line, when the line is shorter). False when the file cannot be read.
-  // The codes are kept between calls and read again whenever the file's size or
-  // modification time changes, so a lookup always answers for the file as it is now.
-  // Two threads must not call it on one object at once.
+  // Refreshes first, so a lookup answers for the file as it is now.
   bool contains(std::string_view code, std::size_t width) const;
 
- private:
-  struct Stamp {
-    std::uintmax_t size = 0;
-    std::int64_t mtime = 0;
-    std::size_t width = 0;
-    bool operator==(const Stamp&) const = default;
-  };
-  bool load(const Stamp& stamp) const;
+  // Brings the kept codes up to date: reads the file again when its identity (size,
+  // modification and change times, device and inode or file index) differs from the
+  // one last read. Copying with preserved times cannot keep the change time, and a
+  // replacement by rename changes the inode. Any thread may call it at any time; it
+  // holds no lock while it reads, so callers should refresh before taking their own.
+  void refresh(std::size_t width) const;
 
+ private:
+  struct Identity {
+    std::uintmax_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    std::size_t width = 0;
+    bool operator==(const Identity&) const = default;
+  };
+  // A code of up to kMaxWidth bytes, ordered as its text is.
+  struct Code {
+    std::array<char, kMaxWidth> bytes{};
+    std::uint8_t size = 0;
+    auto operator<=>(const Code&) const = default;
+  };
+  struct Codes {
+    Identity identity;
+    std::vector<Code> sorted;
+  };
+
+  static bool identify(const std::filesystem::path& path, Identity& out);
+  static std::shared_ptr<const Codes> read(const std::filesystem::path& path, const Identity& id);
+  static Code make_code(std::string_view text);
+
+  mutable std::mutex mutex_;  // guards the two members below, never held while reading
   std::filesystem::path path_;
-  // The codes of the file as last read, sorted; valid while `loaded_` and the file
-  // still has `stamp_`.
-  mutable bool loaded_ = false;
-  mutable Stamp stamp_;
-  mutable std::vector<std::string> codes_;
+  mutable std::shared_ptr<const Codes> codes_;  // null: nothing readable
 };
 
 }  // namespace esc

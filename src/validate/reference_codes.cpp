@@ -15,6 +15,11 @@ bool Verifica_CFOP(const Session& session, std::string_view cfop) {
   return session.open && session.cfop.contains(cfop, kCfopWidth);
 }
 
+void refresh_reference_files(const Session& session) {
+  session.cfop.refresh(kCfopWidth);
+  session.ncm.refresh(kNcmWidth);
+}
+
 bool Verifica_NCM(const Session& session, std::string_view ncm) {
   return session.open && session.ncm.contains(RemoveInvalid(kDigits, ncm), kNcmWidth);
 }

@@ -13,4 +13,8 @@ bool Verifica_CFOP(const Session& session, std::string_view cfop);
 // The same in ncm.res for the digits of `ncm` against the first eight characters.
 bool Verifica_NCM(const Session& session, std::string_view ncm);
 
+// Reads both files again where they changed. The lookups do it themselves; a caller that
+// holds a lock around them calls this first, so that no file is read under the lock.
+void refresh_reference_files(const Session& session);
+
 }  // namespace esc

@@ -64,6 +64,9 @@ TEST_F(EFileTest, RegistroE00OncePerSessionAfterItsCnpjCheck) {
 TEST_F(EFileTest, RegistroE00AcceptsACpfOrNoNumberAndRefusesABadOne) {
   Built bad = run(RegistroE00, with(registroE00(), 9, "123"));
   EXPECT_EQ(bad.text, ansi("-1   CNPJ ou CPF Inválido :: 00000000000123"));
+  // A CPF followed by more digits is neither that CPF nor a CNPJ.
+  EXPECT_EQ(run(RegistroE00, with(registroE00(), 9, "111444777350")).text,
+            ansi("-1   CNPJ ou CPF Inválido :: 00111444777350"));
   EXPECT_FALSE(s.e_file.has_value());
   EXPECT_EQ(s.count(Counter::E00), 0);
 

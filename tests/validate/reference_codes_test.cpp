@@ -120,26 +120,73 @@ TEST_F(ReferenceCodes, AChangedFileIsReadAgain) {
   EXPECT_FALSE(Verifica_CFOP(session_, "5405"));
 }
 
-// The published CFOP table: every code is found, in a file in the single-byte code page.
+// The national CFOP table of the project's data: every code is found.
 TEST_F(ReferenceCodes, FullCfopTable) {
-  const fs::path source = fs::path(__FILE__).parent_path() / "../../../shared/data/cfop.txt";
+  const fs::path source = fs::path(__FILE__).parent_path() / "../../data/cfop.res";
   std::ifstream in(source, std::ios::binary);
-  if (!in) GTEST_SKIP() << "no " << source;
+  ASSERT_TRUE(in) << source;
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  Write("cfop.res", Utf8ToAnsi(text));
+  Write("cfop.res", text);
 
   std::istringstream lines(text);
   std::string line;
   std::getline(lines, line);
   int codes = 0;
   while (std::getline(lines, line)) {
-    if (line.empty()) continue;
+    if (line.empty() || line == "\r") continue;
     ++codes;
     EXPECT_TRUE(Verifica_CFOP(session_, line.substr(0, 4))) << line;
   }
   EXPECT_GT(codes, 600);
   for (std::string_view code : {"0000", "5100", "9999", "CFOP"})
     EXPECT_FALSE(Verifica_CFOP(session_, code)) << code;
+}
+
+// A table put in place with its old times kept (cp -p, rsync -t, tar) has the size and
+// modification time of the one before: its change time and inode still tell it apart.
+TEST_F(ReferenceCodes, AReplacementWithTheSameSizeAndTimesIsReadAgain) {
+  Write("cfop.res", "CFOP\r\n5102\r\n");
+  const auto kept = fs::last_write_time(dir_ / "cfop.res");
+  EXPECT_TRUE(Verifica_CFOP(session_, "5102"));
+
+  // Rewritten in place.
+  Write("cfop.res", "CFOP\r\n6102\r\n");
+  fs::last_write_time(dir_ / "cfop.res", kept);
+  EXPECT_TRUE(Verifica_CFOP(session_, "6102"));
+  EXPECT_FALSE(Verifica_CFOP(session_, "5102"));
+
+  // Replaced by a rename of a file given the same times.
+  std::ofstream(dir_ / "novo.res", std::ios::binary) << "CFOP\r\n5405\r\n";
+  fs::last_write_time(dir_ / "novo.res", kept);
+  fs::rename(dir_ / "novo.res", dir_ / "cfop.res");
+  EXPECT_TRUE(Verifica_CFOP(session_, "5405"));
+  EXPECT_FALSE(Verifica_CFOP(session_, "6102"));
+}
+
+TEST_F(ReferenceCodes, AFileAboveTheLimitIsRefusedWhole) {
+  std::string table = "NCM\n22021000\n";
+  std::string big = table;
+  big.resize(ReferenceFile::kMaxSize + 1, '\n');
+  Write("ncm.res", big);
+  EXPECT_FALSE(Verifica_NCM(session_, "22021000"));
+
+  // At the limit it is read, as a stream of lines of which only the codes are kept.
+  big.resize(ReferenceFile::kMaxSize);
+  Write("ncm.res", big);
+  EXPECT_TRUE(Verifica_NCM(session_, "22021000"));
+  EXPECT_TRUE(Verifica_NCM(session_, ""));  // its empty lines are empty codes
+
+  Write("ncm.res", table);
+  EXPECT_TRUE(Verifica_NCM(session_, "22021000"));
+}
+
+// Long lines keep only their code, across the reader's buffer boundaries.
+TEST_F(ReferenceCodes, LongLinesKeepOnlyTheirCode) {
+  std::string text = "CFOP\r\n";
+  for (int i = 0; i < 40; ++i) text += std::to_string(5101 + i) + std::string(9000, 'x') + "\r\n";
+  Write("cfop.res", text);
+  for (int i = 0; i < 40; ++i) EXPECT_TRUE(Verifica_CFOP(session_, std::to_string(5101 + i))) << i;
+  EXPECT_FALSE(Verifica_CFOP(session_, "xxxx"));
 }
 
 }  // namespace
