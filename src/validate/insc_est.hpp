@@ -14,9 +14,10 @@ bool Verifica_InscEst(std::string_view ie, std::string_view uf);
 
 namespace insc_est {
 
-// One accepted form of number, as a 43-character row: slot, digit count, special
-// digit, then method/modulus/weight key of each check digit, the 14-character mask and
-// the positions of the check digits in the number right-aligned to 14.
+// One accepted form of number, as a 43-character row: slot (1 to 9; a state's rows are
+// alternatives), digit count, special digit, then method/modulus/weight key of each
+// check digit, the 14-character mask and the positions of the check digits in the
+// number right-aligned to 14.
 struct Rule {
   std::string_view uf;
   std::string_view row;
@@ -29,7 +30,8 @@ struct WeightRow {
   std::string_view weights;
 };
 
-// The digits a class letter of a mask stands for.
+// The digits a class letter of a mask stands for. A class can also select a row's
+// modulus: L and M split the digits between Bahia's modulus-10 and modulus-11 forms.
 struct DigitClass {
   char letter;
   std::string_view digits;
@@ -37,7 +39,8 @@ struct DigitClass {
 inline constexpr DigitClass kDigitClasses[] = {
     {'A', "123456789"}, {'B', "03578"}, {'C', "47"},   {'D', "34"},
     {'E', "08"},        {'F', "015"},   {'G', "1789"}, {'H', "0123"},
-    {'I', "01234"},     {'J', "09"},    {'K', "1239"}};
+    {'I', "01234"},     {'J', "09"},    {'K', "1239"}, {'L', "0123458"},
+    {'M', "679"}};
 
 // A method is one character; each step whose key holds it is applied, in this order,
 // to the weighted sum S (T: the sum with products above 9 reduced by 9), giving v.

@@ -1,5 +1,6 @@
-// The state registration rules. A state has up to three rows, alternatives tried in
-// order; "CNPJ" and "CPF" are served by the same rows.
+// The state registration rules. A state has one or more rows, alternatives tried in
+// order; "CNPJ" and "CPF" are served by the same rows. Each row's source is the state's
+// published check-digit rule ("roteiro de crítica da inscrição estadual").
 #include <algorithm>
 
 #include "validate/insc_est.hpp"
@@ -18,15 +19,22 @@ constexpr Rule kRules[] = {
     {"AP",   "2.09.1.1.11.01. .  .  .     03NNNNNNX.14.00", "030180009"},
     {"AP",   "3.09.0.E.11.01. .  .  .     03NNNNNNX.14.00", "030500001"},
     {"AM",   "1.09.0.E.11.01. .  .  .     0CNNNNNNX.14.00", "041458710"},
-    // BA: modulus 10 or 11, accepted whatever the first digit.
+    // BA, eight digits: modulus 10 or 11, accepted whatever the first digit.
     {"BA",   "1.08.0.E.10.02.E.10.03.      NNNNNNYX.14.13", "12345663"},
     {"BA",   "2.08.0.E.11.02.E.11.03.      NNNNNNYX.14.13", "61234557"},
+    // BA, nine digits: the last digit first (weights 8..2), then the eighth (9..2 over
+    // the seven and the last); modulus 10 when the SECOND digit is 0-5 or 8 (class L),
+    // 11 when it is 6, 7 or 9 (class M). The state's examples 1234567-48, 1623456-51.
+    {"BA",   "3.09.0.E.10.02.E.10.03.     NLNNNNNYX.14.13", "123456748"},
+    {"BA",   "4.09.0.E.11.02.E.11.03.     NMNNNNNYX.14.13", "162345651"},
     {"CE",   "1.09.0.E.11.01. .  .  .     0NNNNNNNX.14.13", "060000015"},
     {"DF",   "1.13.0.E.11.02.E.11.01. 07DNNNNNNNNXY.13.14", "0730000100109"},
     {"ES",   "1.09.0.E.11.01. .  .  .     0ENNNNNNX.14.00", "082560390"},
     // GO: a computed 11 may be written 1 or 0.
     {"GO",   "1.09.1.E.11.01. .  .  .     1FNNNNNNX.14.00", "100000011"},
     {"GO",   "2.09.0.E.11.01. .  .  .     1FNNNNNNX.14.00", "109876547"},
+    // GO numbers from 20 to 29: remainder 0 or 1 gives 0 (20.123.456-4).
+    {"GO",   "3.09.0.E.11.01. .  .  .     2NNNNNNNX.14.00", "201234564"},
     {"MA",   "1.09.0.E.11.01. .  .  .     12NNNNNNX.14.00", "120000385"},
     {"MT",   "1.11.0.E.11.01. .  .  .   NNNNNNNNNNX.14.00", "00130000019"},
     {"MS",   "1.09.0.E.11.01. .  .  .     28NNNNNNX.14.00", "283124539"},
@@ -35,6 +43,9 @@ constexpr Rule kRules[] = {
     {"PB",   "1.09.0.E.11.01. .  .  .     16NNNNNNX.14.00", "160154677"},
     {"PR",   "1.10.0.E.11.09.E.11.08.    NNNNNNNNXY.13.14", "1234567850"},
     {"PE",   "1.14.1.E.11.07. .  .  .18ANNNNNNNNNNX.14.00", "18100100000049"},
+    // PE, eFisco: seven digits and two check digits, weights 8..2 then 9..2, remainder
+    // 0 or 1 gives 0 (0321418-40).
+    {"PE",   "2.09.0.E.11.02.E.11.01.     NNNNNNNXY.13.14", "032141840"},
     {"PI",   "1.09.0.E.11.01. .  .  .     19NNNNNNX.14.00", "193016567"},
     {"RJ",   "1.08.0.E.11.08. .  .  .      GNNNNNNX.14.00", "99999993"},
     {"RN",   "1.09.0.0.11.01. .  .  .     20HNNNNNX.14.00", "200400401"},
@@ -117,7 +128,7 @@ constexpr bool rule_well_formed(const Rule& r) {
   if (row.size() != kRowSize) return false;
   for (std::size_t dot : {1, 4, 6, 8, 11, 14, 16, 19, 22, 37, 40})
     if (row[dot] != '.') return false;
-  if (row[kSlotAt] < '1' || row[kSlotAt] > '3' || !is_digit(row[kSpecialAt])) return false;
+  if (row[kSlotAt] < '1' || row[kSlotAt] > '9' || !is_digit(row[kSpecialAt])) return false;
   const int count = number(row.substr(kCountAt, 2));
   if (!is_number(row.substr(kCountAt, 2)) || count < 1 || count > static_cast<int>(kMaskSize))
     return false;
@@ -141,7 +152,7 @@ constexpr bool rule_well_formed(const Rule& r) {
   return r.example.size() == static_cast<std::size_t>(count);
 }
 
-// Slots run 1, 2, 3 within a state, its rows side by side.
+// Slots run 1, 2, 3... within a state, its rows side by side.
 constexpr bool slots_in_order() {
   for (std::size_t i = 0; i < std::size(kRules); ++i) {
     const bool continues = i > 0 && kRules[i - 1].uf == kRules[i].uf;

@@ -71,7 +71,49 @@ bool Am(std::string_view g) {
   return (s < 11 ? 11 - s : Mod11(s)) == D(g, 8);
 }
 
+// Weights from `top` down to 2 over the digits of `body`.
+int Descending(std::string_view body, int top) {
+  int s = 0;
+  for (std::size_t i = 0; i < body.size(); ++i) s += (top - static_cast<int>(i)) * D(body, i);
+  return s;
+}
+
+// BA, nine digits: seven digits, then two check digits. The last one is computed first,
+// over the seven digits (weights 8..2); the eighth over the seven and the last (9..2).
+// The second digit of the number chooses the modulus: 6, 7 and 9 modulus 11, the others
+// modulus 10. `modulus` 0 follows that choice; 10 or 11 forces one.
+std::string BaNine(std::string_view seven, int modulus = 0) {
+  if (modulus == 0) modulus = seven[1] == '6' || seven[1] == '7' || seven[1] == '9' ? 11 : 10;
+  auto dv = [&](int s) {
+    if (modulus == 10) return s % 10 == 0 ? 0 : 10 - s % 10;
+    return Mod11(s);
+  };
+  const int last = dv(Descending(seven, 8));
+  const int eighth = dv(Descending(seven, 9) + 2 * last);
+  return std::string(seven) + static_cast<char>('0' + eighth) + static_cast<char>('0' + last);
+}
+
+// PE, eFisco: seven digits, then a check digit over them (weights 8..2) and one over the
+// eight (9..2); a remainder of 0 or 1 gives 0.
+std::string PeEfisco(std::string_view seven) {
+  const int first = Mod11(Descending(seven, 8));
+  const std::string eight = std::string(seven) + static_cast<char>('0' + first);
+  return eight + static_cast<char>('0' + Mod11(Descending(eight, 9)));
+}
+
+// GO: eight digits and a check digit, weights 9..2; a remainder of 0 gives 0, of 1 gives
+// 1 within 10103105-10119997 and 0 elsewhere, any other r gives 11 - r.
+std::string GoNine(std::string_view eight) {
+  const int r = Descending(eight, 9) % 11;
+  const int n = Number(eight);
+  int dv = 11 - r;
+  if (r == 0) dv = 0;
+  if (r == 1) dv = n >= 10103105 && n <= 10119997 ? 1 : 0;
+  return std::string(eight) + static_cast<char>('0' + dv);
+}
+
 bool Ba(std::string_view g) {
+  if (g.size() == 9) return g == BaNine(g.substr(0, 7));
   if (g.size() != 8) return false;
   const bool mod10 = std::string_view("0123458").find(g[0]) != std::string_view::npos;
   auto dv = [&](int s) {
@@ -88,14 +130,10 @@ bool Mod11Nine(std::string_view g) { return g.size() == 9 && Mod11(Sum(g, 0, k9t
 
 bool Df(std::string_view g) { return g.size() == 13 && Ac(g); }
 
+// GO publishes the first two digits 10, 11 and 20 to 29.
 bool Go(std::string_view g) {
-  if (g.size() != 9) return false;
-  const int r = Sum(g, 0, k9to2) % 11;
-  const int n = Number(g.substr(0, 8));
-  int dv = 11 - r;
-  if (r == 0) dv = 0;
-  if (r == 1) dv = n >= 10103105 && n <= 10119997 ? 1 : 0;
-  return dv == D(g, 8);
+  return g.size() == 9 && (g.substr(0, 2) == "10" || g.substr(0, 2) == "11" || g[0] == '2') &&
+         g == GoNine(g.substr(0, 8));
 }
 
 bool Mt(std::string_view g) {
@@ -133,6 +171,7 @@ bool Pr(std::string_view g) {
 int Mod11Minus10(int s) { return 11 - s % 11 >= 10 ? 11 - s % 11 - 10 : 11 - s % 11; }
 
 bool Pe(std::string_view g) {
+  if (g.size() == 9) return g == PeEfisco(g.substr(0, 7));
   return g.size() == 14 && Mod11Minus10(Sum(g, 0, {5, 4, 3, 2, 1, 9, 8, 7, 6, 5, 4, 3, 2})) == D(g, 13);
 }
 
@@ -267,7 +306,8 @@ TEST(InscEstPublished, KnownDepartures) {
       {"030123453", "AP", true, false},  // a form of another range
       {"030180009", "AP", true, true},
       {"030180002", "AP", true, false},
-      // BA: modulus 10 for a first digit 0-5 or 8, 11 for 6, 7, 9; the rows take either.
+      // BA, eight digits: modulus 10 for a first digit 0-5 or 8, 11 for 6, 7, 9; the rows
+      // take either.
       {"12345663", "BA", true, true},
       {"61234557", "BA", true, true},
       {"61234518", "BA", true, false},
@@ -276,6 +316,8 @@ TEST(InscEstPublished, KnownDepartures) {
       {"100000011", "GO", true, false},
       {"101031051", "GO", false, true},
       {"101031050", "GO", true, false},
+      // GO: the first two digits 15, which the state no longer lists, are still accepted.
+      {"150000006", "GO", true, false},
       // RO, fourteen digits: the state writes 11 as 1, the row as 0.
       {"00000000625000", "RO", true, false},
       {"00000000625001", "RO", false, true},
@@ -292,6 +334,66 @@ TEST(InscEstPublished, KnownDepartures) {
     EXPECT_EQ(Verifica_InscEst(c.ie, c.uf), c.rows) << c.uf << " " << c.ie;
     const Published& p = PublishedRules().at(c.uf);
     EXPECT_EQ(p.valid(c.ie), c.state) << c.uf << " " << c.ie << " by the state's rule";
+  }
+}
+
+// The forms PE (eFisco), BA (nine digits) and GO (20 to 29) issue today: the state's
+// worked example, checked here by the state's rule, then numbers made by that rule. Each
+// is accepted, and refused with any one check digit changed.
+struct IssuedForm {
+  std::string_view uf;
+  std::string_view example;  // as the state publishes it
+  std::size_t body;          // digits before the check digits
+  std::string_view first, second;  // digits generated in the first two places
+  std::string (*complete)(std::string_view body);
+  std::string (*other_modulus)(std::string_view body) = nullptr;  // must be refused
+};
+
+constexpr std::string_view kAny = "0123456789";
+
+TEST(InscEstPublished, FormsIssuedToday) {
+  const IssuedForm forms[] = {
+      {"PE", "0321418-40", 7, kAny, kAny, PeEfisco},
+      {"BA", "1234567-48", 7, kAny, "0123458", [](std::string_view b) { return BaNine(b); },
+       [](std::string_view b) { return BaNine(b, 11); }},
+      {"BA", "1623456-51", 7, kAny, "679", [](std::string_view b) { return BaNine(b); },
+       [](std::string_view b) { return BaNine(b, 10); }},
+      {"GO", "20.123.456-4", 8, "2", kAny, GoNine},
+  };
+  std::mt19937 rng(1623456);
+  for (const IssuedForm& form : forms) {
+    SCOPED_TRACE(std::string(form.uf) + " " + std::string(form.example));
+    std::string example;
+    for (char c : form.example)
+      if (c >= '0' && c <= '9') example += c;
+    ASSERT_EQ(form.complete(example.substr(0, form.body)), example) << "the state's rule";
+    EXPECT_TRUE(Verifica_InscEst(form.example, form.uf));
+
+    std::vector<std::string> numbers = {example};
+    for (int n = 0; n < 300; ++n) {
+      std::string body(form.body, '0');
+      for (char& c : body) c = kAny[rng() % 10];
+      body[0] = form.first[rng() % form.first.size()];
+      body[1] = form.second[rng() % form.second.size()];
+      numbers.push_back(form.complete(body));
+      if (form.other_modulus) {
+        const std::string other = form.other_modulus(body);
+        if (other != numbers.back()) {
+          EXPECT_FALSE(Verifica_InscEst(other, form.uf)) << other << " by the other modulus";
+        }
+      }
+    }
+    for (const std::string& g : numbers) {
+      ASSERT_TRUE(Verifica_InscEst(g, form.uf)) << g;
+      for (std::size_t i = form.body; i < g.size(); ++i) {
+        for (char d = '0'; d <= '9'; ++d) {
+          if (d == g[i]) continue;
+          std::string changed = g;
+          changed[i] = d;
+          ASSERT_FALSE(Verifica_InscEst(changed, form.uf)) << changed;
+        }
+      }
+    }
   }
 }
 
