@@ -72,8 +72,10 @@ Verdict cnpj_cpf(const Context& ctx, const Check& c) {
 }
 
 Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c) {
+  // As in cnpj_cpf, a CPF is eleven digits and no more.
   const std::string& v = ctx.field(c.field);
-  return pass_if(Verifica_CNPJ(v) || Verifica_CPF(v));
+  bool cpf = RemoveInvalid(kDigits, v).size() == kCpfDigits && Verifica_CPF(v);
+  return pass_if(Verifica_CNPJ(v) || cpf);
 }
 
 Verdict insc_est(const Context& ctx, const Check& c) {

@@ -53,7 +53,7 @@ Verdict filled_or_nonzero(const Context& ctx, const Check& c);
 
 // CNPJ of the formatted field, or CPF of the field as passed.
 Verdict cnpj_cpf(const Context& ctx, const Check& c);
-// CNPJ or CPF, both of the formatted field.
+// CNPJ or CPF (of exactly eleven digits), both of the formatted field.
 Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c);
 // The state registration `field` for the UF `other` (or the fixed `state`); "ISENTO"
 // and `word`, trimmed and with their case, are accepted as well.

@@ -127,6 +127,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Cut at fourteen characters, the punctuated CNPJ loses its check digits.
         LineCase{"r8805_cnpj_punctuated", &Registro8805_PB, with(r8805(), 1, "11.222.333/0001-81"),
                  "-1   CNPJ ou CPF Inválido :: 11.222.333/000"},
+        // A valid CPF followed by more digits is neither that CPF nor a CNPJ.
+        LineCase{"r8805_cpf_and_two_digits", &Registro8805_PB, with(r8805(), 1, "1234567890955"),
+                 "-1   CNPJ ou CPF Inválido :: 1234567890955 "},
         LineCase{"r8805_empty", &Registro8805_PB, with(r8805(), 1, ""),
                  "-1   CNPJ ou CPF Inválido ::               "},
         LineCase{"r8805_email", &Registro8805_PB, with(r8805(), 5, "maria"),
