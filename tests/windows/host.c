@@ -443,6 +443,49 @@ static void session_lines(void) {
         "a new session's Registro90 has no record 50 left");
 }
 
+/* Registro88SF stands in the export table under two ordinals: its own, which its name
+ * leads to, and the next one, nameless. A host that binds it by either ordinal gets the
+ * same builder. */
+static void registro88sf_under_both_ordinals(void) {
+  typedef __typeof__(&Registro88SF) Builder88SF;
+  static const char* const v[] = {"110.042.490.114", "15012013", "SP", "01", "1", "A", "123", "5102",
+                                  "1.234,56", "1.000,00", "180,00", "OBS", "N"};
+  int index = -1;
+  for (int i = 0; i < kExportCount; ++i)
+    if (strcmp(kExports[i], "Registro88SF") == 0) index = i;
+  if (index < 0) return; /* not in this list */
+
+  /* Ordinals follow the list from 1; the nameless one comes right after the name's own. */
+  WORD own = (WORD)(index + 1), nameless = (WORD)(index + 2);
+  Builder88SF by_name = ESC(Registro88SF);
+  Builder88SF by_own = (Builder88SF)(void (*)(void))GetProcAddress(dll, MAKEINTRESOURCEA(own));
+  Builder88SF by_nameless = (Builder88SF)(void (*)(void))GetProcAddress(dll, MAKEINTRESOURCEA(nameless));
+  check(by_own != NULL && by_own == by_name, "Registro88SF: its name leads to its own ordinal");
+  check(by_nameless != NULL, "Registro88SF: the next ordinal is exported");
+  check(GetProcAddress(dll, "Registro88SF_ordinal2") == NULL, "Registro88SF: the second ordinal has no name");
+  if (by_name == NULL || by_nameless == NULL) return;
+
+  Short out, line_by_name, line_by_nameless;
+  Fields f;
+  for (int i = 0; i < 13; ++i) f.f[i] = sh(v[i]);
+  ESC(Finaliza_SIntegra)();
+  ESC(Inicia_SIntegra)();
+  registro10(&out);
+  by_name(line_by_name.b, f.f[0].b, f.f[1].b, f.f[2].b, f.f[3].b, f.f[4].b, f.f[5].b, f.f[6].b, f.f[7].b,
+          f.f[8].b, f.f[9].b, f.f[10].b, f.f[11].b, f.f[12].b);
+  by_nameless(line_by_nameless.b, f.f[0].b, f.f[1].b, f.f[2].b, f.f[3].b, f.f[4].b, f.f[5].b, f.f[6].b,
+              f.f[7].b, f.f[8].b, f.f[9].b, f.f[10].b, f.f[11].b, f.f[12].b);
+  check(line_by_name.b[0] == 128 && memcmp(line_by_name.b + 1, "88SF110042490114  20130115SP", 28) == 0 &&
+            line_by_name.b[128] == 'N',
+        "Registro88SF by name: a line of 128 characters, the situation last");
+  check(memcmp(line_by_name.b, line_by_nameless.b, 129) == 0,
+        "Registro88SF by its nameless ordinal: the same line");
+  /* Both lines count as type 88. */
+  ESC(Registro90)(out.b, 0);
+  check(out.b[0] == 126 && memcmp(out.b + 1 + 30, "8800000002", 10) == 0,
+        "Registro90 counts both lines under type 88");
+}
+
 static void com_entry_points(void) {
   void* object = &object;
   check(ESC(DllRegisterServer)() == 0, "DllRegisterServer is S_OK");
@@ -492,6 +535,7 @@ int main(void) {
     wide_strings();
     md5_digest();
     session_lines();
+    registro88sf_under_both_ordinals();
     com_entry_points();
     reload();
   }
