@@ -2,6 +2,7 @@
 // and the CFOP and NCM lookups against full-size reference files.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +55,9 @@ class ReferenceDir {
   explicit ReferenceDir(const char* name)
       : dir_(fs::temp_directory_path() / ("escriturador_bench_" + std::to_string(getpid()) + name)) {
     fs::create_directories(dir_);
+    // As the library keeps its session: the tables looked at every 100 ms at most.
+    session_.cfop.set_recheck_interval(std::chrono::milliseconds(100));
+    session_.ncm.set_recheck_interval(std::chrono::milliseconds(100));
     esc::Inicia_SIntegra(session_, (dir_ / "").string());
   }
   ~ReferenceDir() { fs::remove_all(dir_); }

@@ -40,6 +40,15 @@
  * 30 December 1899 (1 January 2013 is 41275). Widths and indexes are 32-bit integers;
  * of a width only the low byte counts (0-255).
  *
+ * FIELD TEXT
+ *
+ * Every field of a record builder is text, as it would be typed: dates ddmmaaaa
+ * ("31012013"; the line holds AAAAMMDD), months mmaaaa; amounts, quantities and rates
+ * digit strings whose last digits are the decimal places the record's layout implies
+ * (2 for amounts: "150000" is 1500,00; signs, points and commas are dropped, so
+ * "1.500,00" gives the same line); codes and numbers plain digits, text in
+ * Windows-1252. The library pads, cuts and aligns every field to its width.
+ *
  * THE SESSION
  *
  * Between Inicia_SIntegra and Finaliza_SIntegra the library keeps one session for the
@@ -72,7 +81,9 @@
 #ifndef ESCRITURADOR_H
 #define ESCRITURADOR_H
 
+#include <stddef.h>
 #include <stdint.h>
+#include <string.h>
 
 #if defined(_WIN32)
 #  if defined(ESCRITURADOR_BUILDING)
@@ -117,8 +128,13 @@ typedef WideChar* WideString;      /* address of the first code unit, or null */
 /* Per export, beyond the forms above:
  *
  * Inicia_SIntegra      opens the session; the reference files cfop.res and ncm.res are
- *                      sought in the directory of the host's executable. No effect
- *                      when a session is open.
+ *                      sought in the folder named by the environment variable
+ *                      ESCRITURADOR_TABELAS when it is set and not empty (for hosts
+ *                      such as Python or Java, whose executable is not theirs to
+ *                      furnish), else in the directory of the host's executable. The
+ *                      variable is read here, once per session. No effect when a
+ *                      session is open, but that the next lookup looks at both reference
+ *                      files again.
  * Finaliza_SIntegra    closes the session and drops the E lines' digest; harmless twice.
  * Info_Versao          the version text, with or without a session.
  * Aloca_WideString     a new WideString of `length` code units copied from `text` (null
@@ -137,6 +153,15 @@ typedef WideChar* WideString;      /* address of the first code unit, or null */
  * Verifica_*           1 when the value is valid. Verifica_CFOP and Verifica_NCM look the
  *                      code up in the reference file and answer 0 while no session is
  *                      open or when the file cannot be read.
+ *                      Freshness: the codes are kept in memory and the file's identity
+ *                      (size, modification and change times, device and inode or file
+ *                      index) is looked at again at most every 100 ms of a monotonic
+ *                      clock, and on the first lookup after every Inicia_SIntegra. A
+ *                      cfop.res or ncm.res rewritten in place, replaced by rename or
+ *                      deleted is thus seen by every lookup made 100 ms after the change
+ *                      or after the next Inicia_SIntegra; lookups in between, and the
+ *                      record builders that make them, answer for the file as it was.
+ *                      Between those looks a lookup makes no system call.
  * Registro90           the totals line of the given index (0, 1, ...), rebuilt from the
  *                      counters on every call; past the last line, the -3 message with
  *                      the largest valid index.
@@ -155,6 +180,44 @@ typedef WideChar* WideString;      /* address of the first code unit, or null */
  *                      others S_OK (0).
  * TMethodImplementationIntercept  run-time support entry; does nothing.
  */
+
+/* HOST HELPERS
+ *
+ * Name_fn: the type of a pointer to the export Name, for hosts that load the library at
+ * run time (dlopen/dlsym, LoadLibrary/GetProcAddress):
+ *   Registro50_fn registro50 = (Registro50_fn)dlsym(library, "Registro50");
+ */
+#define ESC_FUNCTION(ret, name, params) typedef ret (ESC_CALL* name##_fn) params;
+#define ESC_VALIDATOR(name, n, params) typedef EscBool (ESC_CALL* name##_fn) params;
+#define ESC_RECORD(name, n, params) \
+  typedef void (ESC_CALL* name##_fn)(ShortString* out, ESC_UNPAREN params);
+#define ESC_RECORD_WIDE(name, n, params) \
+  typedef void (ESC_CALL* name##_fn)(WideString* out, ESC_UNPAREN params);
+#include "escriturador_exports.inc"
+
+/* A ShortString made of the first `n` bytes of `text` (cut at 255) in `s`, a buffer of
+ * 256 bytes; answers `s`. */
+static inline ShortString* esc_short_n(ShortString* s, const char* text, size_t n) {
+  if (n > 255) n = 255;
+  s[0] = (ShortString)n;
+  if (n > 0) memcpy(s + 1, text, n);
+  return s;
+}
+/* The same of a zero-terminated `text` (null is the empty string). */
+static inline ShortString* esc_short(ShortString* s, const char* text) {
+  return esc_short_n(s, text, text ? strlen(text) : 0);
+}
+/* The text of the ShortString `s` in `text`, zero-terminated and cut to fit `capacity`
+ * bytes (the zero included); answers the length of `s` (the whole of it, as snprintf). */
+static inline size_t esc_short_text(const ShortString* s, char* text, size_t capacity) {
+  size_t n = s[0];
+  if (capacity > 0) {
+    size_t kept = n < capacity - 1 ? n : capacity - 1;
+    memcpy(text, s + 1, kept);
+    text[kept] = '\0';
+  }
+  return n;
+}
 
 #ifdef __cplusplus
 }

@@ -1,5 +1,6 @@
 // escriturador: writes a SINTEGRA file or a fiscal-printer electronic file from a
 // pipe-delimited text file, through the shared library, as any host program would.
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -10,8 +11,12 @@
 
 #include "format/ansi.hpp"
 #include "gerar.hpp"
+#include "ler.hpp"
 #include "library.hpp"
 #include "platform.hpp"
+#include "records/catalog.hpp"
+#include "rules.hpp"
+#include "validar.hpp"
 
 namespace {
 
@@ -22,29 +27,67 @@ constexpr int kUsageError = 2;
 
 constexpr std::string_view kUsage =
     "uso: escriturador gerar ENTRADA -o SAIDA [--cp1252] [--biblioteca ARQUIVO]\n"
-    "     escriturador --versao\n";
+    "     escriturador campos [REGISTRO]\n"
+    "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json]\n"
+    "     escriturador ler ARQUIVO -o ENTRADA [--utf8]\n"
+    "     escriturador ajuda | --versao\n";
 
 constexpr std::string_view kHelp =
     "\n"
-    "gerar   escreve o arquivo SAIDA (Windows-1252, linhas terminadas em CR LF) a partir\n"
-    "        de ENTRADA, um registro por linha: |50|campo|campo|...|, com os campos na\n"
-    "        ordem dos argumentos da função RegistroXX da biblioteca. Linhas em branco e\n"
-    "        linhas que começam com # são ignoradas. Um arquivo do SINTEGRA recebe as\n"
-    "        linhas do registro 90; um arquivo eletrônico de ECF (registros E), a linha EAD.\n"
-    "        Se alguma linha for recusada, cada erro sai em stderr como ENTRADA:LINHA:\n"
-    "        registro: mensagem, SAIDA não é escrito e o programa termina com 1.\n"
+    "gerar    escreve SAIDA (Windows-1252, linhas terminadas em CR LF) a partir de ENTRADA,\n"
+    "         um registro por linha: |50|campo|campo|...|, com os campos na ordem que\n"
+    "         `escriturador campos 50` mostra. Linhas em branco e linhas que começam com #\n"
+    "         são ignoradas. Um arquivo do SINTEGRA recebe as linhas do registro 90; um\n"
+    "         arquivo eletrônico de ECF (registros E), a linha EAD. -o - escreve na saída\n"
+    "         padrão. Se alguma linha for recusada, cada erro sai em stderr como\n"
+    "         ENTRADA:LINHA: registro: mensagem, SAIDA não é escrito e o programa termina\n"
+    "         com 1. Um SAIDA que já existe só é substituído quando tudo deu certo; não é\n"
+    "         substituído se for a própria ENTRADA, um diretório ou um arquivo que você não\n"
+    "         pode alterar ou marcado como somente leitura. Uma ligação simbólica é seguida:\n"
+    "         o arquivo a que ela leva recebe a saída.\n"
+    "campos   lista os registros; com REGISTRO, os seus campos na ordem da entrada, com\n"
+    "         tamanho, forma e o que a biblioteca verifica em cada um.\n"
+    "validar  lê ARQUIVO, do SINTEGRA ou eletrônico de ECF (Windows-1252; UTF-8 com --utf8),\n"
+    "         e verifica cada linha com os leiautes e as verificações da biblioteca, a ordem\n"
+    "         dos registros, o registro 90, os produtos do registro 75 e o EAD. Cada problema\n"
+    "         sai como ARQUIVO:LINHA:COLUNA: registro campo: mensagem (--json: uma lista\n"
+    "         JSON); um resumo sai em stderr. Termina com 0 sem problemas, 1 com problemas e\n"
+    "         2 se o arquivo não puder ser lido.\n"
+    "ler      escreve ENTRADA (UTF-8), a entrada de gerar com os registros de ARQUIVO, sem\n"
+    "         as linhas do registro 90 e do EAD, que gerar faz.\n"
+    "ajuda    este texto (também help, --ajuda, --help).\n"
+    "\n"
+    "Como escrever os campos:\n"
+    "  datas     ddmmaaaa (31012013); 31/01/2013 também serve\n"
+    "  valores   como nos documentos: 8.460,00 ou 8460,00 ou 0,5 ou 0, com no máximo as\n"
+    "            casas decimais do campo e sem sinal; 8460 sem vírgula é recusado\n"
+    "  inteiros  códigos, quantidades de itens, números de documentos, CNPJ, CPF, CEP e\n"
+    "            telefones: só algarismos; a pontuação . / - ( ) : e espaços é ignorada\n"
+    "            (11.222.333/0001-81, 12460-000, (11) 3333-4444); mais algarismos do que\n"
+    "            o campo tem é erro\n"
+    "  textos    como estão; um texto maior do que o campo é cortado, com um aviso\n"
+    "\n"
+    "Ordem: um arquivo do SINTEGRA começa com os registros 10 e 11, e os outros vêm em\n"
+    "ordem crescente do tipo (os 60A, 60D e 60I depois do seu 60M, os 60R depois deles,\n"
+    "o 61R depois dos 61); uma linha fora de ordem é recusada. Um arquivo eletrônico de\n"
+    "ECF começa com o E00, e os outros vêm em ordem crescente.\n"
     "\n"
     "--cp1252             ENTRADA está em Windows-1252 (sem esta opção, UTF-8)\n"
     "--biblioteca ARQUIVO a biblioteca a carregar; também a variável ESCRITURADOR_BIBLIOTECA;\n"
     "                     sem elas, a que estiver ao lado deste programa\n"
     "\n"
-    "A biblioteca procura cfop.res e ncm.res ao lado deste programa.\n";
+    "A biblioteca lê as tabelas cfop.res e ncm.res da pasta deste programa, ou da pasta\n"
+    "dada na variável ESCRITURADOR_TABELAS.\n";
+
+constexpr std::string_view kCommands[] = {"gerar", "campos", "validar", "ler", "ajuda", "help"};
 
 struct Arguments {
   std::vector<std::string> positional;  // the command, then its operands
   std::optional<std::string> output;
   std::optional<std::string> library;
   bool cp1252 = false;
+  bool utf8 = false;
+  bool json = false;
   bool help = false;
   bool version = false;
 };
@@ -76,6 +119,10 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
       problem = value(a.library);
     } else if (arg == "--cp1252") {
       a.cp1252 = true;
+    } else if (arg == "--utf8") {
+      a.utf8 = true;
+    } else if (arg == "--json") {
+      a.json = true;
     } else if (arg == "--ajuda" || arg == "--help" || arg == "-h") {
       a.help = true;
     } else if (arg == "--versao" || arg == "--version") {
@@ -104,10 +151,71 @@ std::unique_ptr<Library> load_library(const Arguments& a) {
   return library;
 }
 
+// The folder the library will read its reference tables from, as it will choose it.
+std::filesystem::path tables_dir() {
+  if (const char* named = std::getenv("ESCRITURADOR_TABELAS"); named != nullptr && *named != '\0') return named;
+  return escriturador::executable_dir();
+}
+
+std::string utf8(std::string_view ansi) { return esc::AnsiToUtf8(ansi); }
+
+// A check's message up to its value, without the " :: " that leads to it.
+std::string check_text(const esc::Check& c) {
+  std::string text = utf8(c.text);
+  while (text.ends_with(" ") || text.ends_with(":")) text.pop_back();
+  return text;
+}
+
+// `escriturador campos`: every record; with a record, its fields in input order.
+int campos(const std::vector<std::string>& operands) {
+  using escriturador::kRecords;
+  if (operands.empty()) {
+    std::printf("Registros (escriturador campos REGISTRO mostra os campos de um deles):\n");
+    for (const auto& r : kRecords) {
+      const esc::Layout* layout = esc::find_layout(r.name);
+      std::printf("  %-16s %2zu campos, linha de %zu caracteres\n", std::string(r.record()).c_str(), r.fields,
+                  layout != nullptr ? layout->length : 0);
+    }
+    return 0;
+  }
+  if (operands.size() > 1) return usage_error("argumento a mais: " + operands[1]);
+  const std::string& wanted = operands.front();
+  const escriturador::RecordExport* record = nullptr;
+  for (const auto& r : kRecords)
+    if (r.record() == wanted) record = &r;
+  const esc::Layout* layout = record != nullptr ? esc::find_layout(record->name) : nullptr;
+  if (layout == nullptr) {
+    std::vector<std::string_view> names;
+    for (const auto& r : kRecords) names.push_back(r.record());
+    std::string guess = escriturador::closest(wanted, names);
+    return usage_error("registro desconhecido: " + wanted + (guess.empty() ? "" : " (seria " + guess + "?)"));
+  }
+  std::printf("Registro %s: %zu campos; linha de %zu caracteres que começa com \"%s\"\n", wanted.c_str(),
+              record->fields, layout->length, std::string(layout->type).c_str());
+  std::printf("entrada: |%s|campo 1|...|campo %zu|\n\n", wanted.c_str(), record->fields);
+  for (std::size_t arg = 1; arg <= record->fields; ++arg) {
+    const esc::Field* f = escriturador::field_of(*layout, arg);
+    if (f == nullptr) continue;
+    std::printf("%2zu  %s\n    %u %s; %s\n", arg, std::string(f->name).c_str(), unsigned{f->width},
+                f->width == 1 ? "posição" : "posições", escriturador::describe_form(*f).c_str());
+    for (const esc::Check& c : layout->checks)
+      if (c.field == arg && !c.text.empty()) std::printf("    verifica: %s\n", check_text(c).c_str());
+  }
+  bool heading = false;
+  for (const esc::Check& c : layout->checks) {
+    if (c.field != 0 || c.text.empty()) continue;
+    if (!heading) std::printf("\nverificações do registro:\n");
+    heading = true;
+    std::printf("    %s\n", check_text(c).c_str());
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
   Arguments a;
   if (auto problem = parse(argc, argv, a)) return usage_error(*problem);
-  if (a.help) {
+  const std::string command = a.positional.empty() ? std::string() : a.positional.front();
+  if (a.help || command == "ajuda" || command == "help") {
     std::printf("%s%s", std::string(kUsage).c_str(), std::string(kHelp).c_str());
     return 0;
   }
@@ -118,19 +226,39 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (a.positional.empty()) return usage_error("falta o comando");
-  if (a.positional.front() != "gerar") return usage_error("comando desconhecido: " + a.positional.front());
+  if (command == "campos") return campos({a.positional.begin() + 1, a.positional.end()});
+  if (command == "validar" || command == "ler") {
+    if (a.positional.size() < 2) return usage_error("falta o arquivo a ler");
+    if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
+    if (a.cp1252 && a.utf8) return usage_error("--cp1252 e --utf8 juntas");
+    if (command == "validar") {
+      if (a.output) return usage_error("validar não escreve arquivo: -o não se aplica");
+      return escriturador::validar({a.positional[1], a.utf8, a.json, tables_dir()});
+    }
+    if (!a.output) return usage_error("falta -o ENTRADA");
+    if (a.json) return usage_error("--json só se aplica a validar");
+    return escriturador::ler({a.positional[1], *a.output, a.utf8});
+  }
+  if (command != "gerar") {
+    std::string guess = escriturador::closest(command, kCommands);
+    return usage_error("comando desconhecido: " + command + (guess.empty() ? "" : " (seria " + guess + "?)"));
+  }
   if (a.positional.size() < 2) return usage_error("falta o arquivo de entrada");
   if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
   if (!a.output) return usage_error("falta -o SAIDA");
 
   auto library = load_library(a);
   if (!library) return 1;
-  return escriturador::gerar(*library, GerarOptions{a.positional[1], *a.output, a.cp1252});
+  return escriturador::gerar(*library, GerarOptions{a.positional[1], *a.output, a.cp1252, tables_dir()});
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The system's own messages (a file not found, a permission denied) in the user's
+  // language; numbers keep the plain form.
+  std::setlocale(LC_ALL, "");
+  std::setlocale(LC_NUMERIC, "C");
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

@@ -13,6 +13,8 @@
 
 #include "format/ansi.hpp"
 #include "platform.hpp"
+#include "records/catalog.hpp"
+#include "rules.hpp"
 
 namespace escriturador {
 namespace {
@@ -96,6 +98,16 @@ class Reporter {
   void refuse_library(std::size_t line, std::string_view record, std::string_view message) {
     refuse(line, record, esc::AnsiToUtf8(message));
   }
+  // A remark that refuses nothing.
+  void warn(std::size_t line, std::string_view record, std::string_view message) {
+    clear_progress();
+    std::fprintf(stderr, "%s:%zu: %s: aviso: %s\n", input_.c_str(), line, std::string(record).c_str(),
+                 std::string(message).c_str());
+  }
+  void note(std::string_view message) {
+    clear_progress();
+    std::fprintf(stderr, "%s: %s\n", input_.c_str(), std::string(message).c_str());
+  }
   void fail(std::string_view file, std::string_view message) {
     clear_progress();
     std::fprintf(stderr, "%s: %s\n", std::string(file).c_str(), std::string(message).c_str());
@@ -123,36 +135,56 @@ class Reporter {
   std::size_t refused_ = 0;
 };
 
-// The output, written to a new file beside it and renamed over it only once complete,
-// so that a refused input never leaves a file (or a changed one) behind.
+// The output, written to a new file beside it and put in its place only once complete,
+// so that a refused input, a failed write or a killed program never leaves a partial
+// file under its name nor changes a file that was there. Where the system can, the new
+// file has no name until it is complete, so that nothing at all is left behind.
 class Output {
  public:
-  explicit Output(std::string path) : path_(std::move(path)) {}
+  // `path` is the file itself, never a symbolic link to it; "-" is standard output,
+  // which gets the whole output at once on commit, or nothing.
+  explicit Output(std::string path) : path_(std::move(path)), to_stdout_(path_ == kStandardOutput) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   ~Output() { discard(); }
 
   bool open(std::string& why) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = path_ + ".tmp-" + std::to_string(random() % 1000000);
-      file_ = create_new_file(name);
-      if (file_ != nullptr) {
-        temp_ = std::move(name);  // only a file made here is ever removed
-        return true;
-      }
-      if (errno != EEXIST) break;
+    if (to_stdout_) return true;
+    file_ = create_unnamed_file(std::filesystem::path(path_).parent_path());
+    if (file_ == nullptr && !make_temp_name([&](const std::string& name) {
+          file_ = create_new_file(name);
+          return file_ != nullptr;
+        })) {
+      why = std::strerror(errno);
+      return false;
     }
-    why = std::strerror(errno);
-    return false;
+    // A replaced file keeps its permissions: a private file stays private.
+    std::error_code ec;
+    if (std::filesystem::exists(path_, ec)) copy_permissions(path_, file_);
+    return true;
   }
   void line(std::string_view text) {
+    if (to_stdout_) {
+      buffer_.append(text).append("\r\n");
+      return;
+    }
     std::fwrite(text.data(), 1, text.size(), file_);
     std::fwrite("\r\n", 1, 2, file_);
   }
   bool commit(std::string& why) {
-    bool written = std::ferror(file_) == 0;
+    if (to_stdout_) {
+      binary_stdout();
+      bool sent = std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() && std::fflush(stdout) == 0;
+      if (!sent) why = std::strerror(errno);
+      return sent;
+    }
+    bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0 && sync_file(file_);
     if (!written) why = std::strerror(errno);
+    if (temp_.empty() && written &&
+        !make_temp_name([&](const std::string& name) { return link_unnamed_file(file_, name); })) {
+      written = false;
+      why = std::strerror(errno);
+    }
     if (std::fclose(file_) != 0 && written) {
       written = false;
       why = std::strerror(errno);
@@ -170,26 +202,68 @@ class Output {
       return false;
     }
     temp_.clear();
+    forget_on_signal();
     return true;
   }
   void discard() {
     if (file_ != nullptr) std::fclose(file_);
     file_ = nullptr;
     if (!temp_.empty()) std::remove(temp_.c_str());
+    forget_on_signal();
     temp_.clear();
   }
 
  private:
+  // Tries `make(name)` on fresh names beside the output until one is free; the name
+  // made is the only one ever removed.
+  template <class F>
+  bool make_temp_name(F&& make) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = path_ + ".tmp-" + std::to_string(random() % 1000000);
+      if (make(name)) {
+        temp_ = std::move(name);
+        remove_on_signal(temp_);  // Ctrl-C or SIGTERM removes it too
+        return true;
+      }
+      if (errno != EEXIST) return false;
+    }
+    return false;
+  }
+
   std::string path_;
+  bool to_stdout_;
+  std::string buffer_;  // standard output's lines until commit
   std::string temp_;
   std::FILE* file_ = nullptr;
 };
 
 bool refused(std::string_view result) { return result.empty() || result.front() == '-'; }
 
+// The lines written, by record type, in the order the types first came.
+class Tally {
+ public:
+  void add(std::string_view type) {
+    ++total_;
+    for (auto& [name, count] : counts_)
+      if (name == type) return void(++count);
+    counts_.emplace_back(std::string(type), 1);
+  }
+  std::string text() const {
+    std::string out = std::to_string(total_) + (total_ == 1 ? " linha" : " linhas") + " (";
+    for (std::size_t i = 0; i < counts_.size(); ++i)
+      out += (i == 0 ? "" : ", ") + counts_[i].first + ": " + std::to_string(counts_[i].second);
+    return out + ")";
+  }
+
+ private:
+  std::size_t total_ = 0;
+  std::vector<std::pair<std::string, std::size_t>> counts_;
+};
+
 // Record 90 (every line, by index) after a SINTEGRA file; the EAD line after an E file.
 void write_closing_lines(const Library& library, FileKind kind, Output& out, Reporter& report,
-                         const std::string& input) {
+                         const std::string& input, Tally& tally) {
   if (kind == FileKind::Sintegra) {
     for (int index = 0;; ++index) {
       std::string line = library.totals_line(index);
@@ -197,14 +271,71 @@ void write_closing_lines(const Library& library, FileKind kind, Output& out, Rep
       if (refused(line)) return report.refuse_library(0, "90", line);
       if (index == kMostTotalsLines) return report.refuse(0, "90", "Registro90 não deu o fim das suas linhas");
       out.line(line);
+      tally.add("90");
     }
   }
   if (kind == FileKind::Ecf) {
     std::string line = library.digest_line();
     if (refused(line)) return report.refuse_library(0, "EAD", line);
-    return out.line(line);
+    out.line(line);
+    return tally.add("EAD");
   }
   report.fail(input, "nenhum registro na entrada");
+}
+
+// The file an output path leads to: a symbolic link is followed to its target, link by
+// link (a dangling link to the file it names), so that the target is written and the
+// link stays. Empty, with the reason, when the links go round in a loop.
+std::filesystem::path output_target(const std::string& output, std::string& why) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path at = fs::absolute(output, ec);
+  for (int links = 0; fs::is_symlink(fs::symlink_status(at, ec)); ++links) {
+    if (links == 40) {
+      why = "ligações simbólicas demais (um laço?)";
+      return {};
+    }
+    fs::path target = fs::read_symlink(at, ec);
+    at = target.is_absolute() ? target : at.parent_path() / target;
+  }
+  fs::path resolved = fs::weakly_canonical(at, ec);
+  return ec ? at.lexically_normal() : resolved;
+}
+
+// The reason the output must not be written, before any work: it is the input itself
+// (the same file, whatever its name), a directory, or a file the user may not replace.
+std::string unsafe_output(const std::string& input, const std::filesystem::path& target) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status status = fs::status(target, ec);
+  if (fs::is_directory(status)) return "é um diretório; SAIDA é o nome do arquivo a escrever";
+  if (!fs::exists(status)) return {};
+  if (fs::equivalent(input, target, ec)) return "é o próprio arquivo de entrada; dê outro nome à saída";
+  if (std::string why = protected_file(target); !why.empty()) return "não pode ser substituído: " + why;
+  return {};
+}
+
+// Why the library could not read its reference tables from `dir`, or empty.
+std::string unreadable_tables(const std::filesystem::path& dir) {
+  for (const char* name : {"cfop.res", "ncm.res"}) {
+    std::filesystem::path table = dir / name;
+    std::error_code ec;
+    std::ifstream in(table, std::ios::binary);
+    std::string why;
+    if (!in) why = std::strerror(errno);
+    else if (!std::filesystem::is_regular_file(table, ec)) why = "não é um arquivo";
+    if (!why.empty())
+      return "não foi possível ler " + table.string() + " (" + why + "); a biblioteca lê cfop.res e ncm.res da pasta " +
+             dir.string() + ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
+  }
+  return {};
+}
+
+// A field in Windows-1252 that reads as UTF-8 with letters beyond ASCII: an UTF-8 input
+// given --cp1252, which would be written with two wrong letters for each accented one.
+bool looks_utf8(std::string_view field) {
+  return std::any_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+         valid_utf8(field);
 }
 
 }  // namespace
@@ -222,8 +353,21 @@ int gerar(const Library& library, const GerarOptions& options) {
     report.fail(options.input, std::string("não foi possível ler: ") + std::strerror(errno));
     return 1;
   }
-  Output out(options.output);
   std::string why;
+  std::string target(kStandardOutput);
+  if (options.output != kStandardOutput) {
+    std::filesystem::path resolved = output_target(options.output, why);
+    if (resolved.empty() || !(why = unsafe_output(options.input, resolved)).empty()) {
+      report.fail(options.output, why);
+      return 1;
+    }
+    target = resolved.string();
+  }
+  if (std::string problem = unreadable_tables(options.tables); !problem.empty()) {
+    report.fail("escriturador", problem);
+    return 1;
+  }
+  Output out(target);
   if (!out.open(why)) {
     report.fail(options.output, "não foi possível criar: " + why);
     return 1;
@@ -231,6 +375,12 @@ int gerar(const Library& library, const GerarOptions& options) {
 
   library.start_session();
   FileKind kind = FileKind::None;
+  OrderRules order;
+  // Until record 10 (or E00) is accepted, the library would refuse every line for want
+  // of its period; the lines are then checked by the program only.
+  bool head_accepted = false;
+  bool said_unchecked = false;
+  Tally tally;
   std::string raw;
   std::vector<std::string> fields;
   for (std::size_t number = 1; std::getline(in, raw); ++number) {
@@ -252,7 +402,10 @@ int gerar(const Library& library, const GerarOptions& options) {
     }
     const RecordExport* record = library.record(name);
     if (record == nullptr) {
-      report.refuse(number, name, "registro desconhecido");
+      std::vector<std::string_view> names;
+      for (const RecordExport& r : kRecords) names.push_back(r.record());
+      std::string guess = closest(name, names);
+      report.refuse(number, name, "registro desconhecido" + (guess.empty() ? "" : " (seria " + guess + "?)"));
       continue;
     }
     if (!library.exports(*record)) {
@@ -270,46 +423,83 @@ int gerar(const Library& library, const GerarOptions& options) {
     if (given != record->fields) {
       report.refuse(number, name,
                     std::to_string(given) + (given == 1 ? " campo" : " campos") + "; o registro tem " +
-                        std::to_string(record->fields));
+                        std::to_string(record->fields) + " (escriturador campos " + std::string(name) + ")");
       continue;
     }
+    // Each field in Windows-1252, then read as its field table says it is typed.
+    const esc::Layout* layout = esc::find_layout(record->name);
     fields.clear();
-    bool convertible = true;
-    for (std::size_t i = 1; i < parts->size() && convertible; ++i) {
+    bool readable = true;
+    for (std::size_t i = 1; i < parts->size() && readable; ++i) {
       auto field = to_ansi((*parts)[i], options.cp1252, why);
+      if (field && options.cp1252 && looks_utf8(*field)) {
+        why = "parece UTF-8 (\"" + std::string(*field) + "\"); sem --cp1252 a entrada é lida como UTF-8";
+        field.reset();
+      }
       if (field) {
         fields.push_back(std::move(*field));
       } else {
         report.refuse(number, name, "o campo " + std::to_string(i) + " " + why);
-        convertible = false;
+        readable = false;
       }
     }
-    if (!convertible) continue;
+    if (!readable) continue;
+    for (std::size_t i = 0; layout != nullptr && i < fields.size(); ++i) {
+      const esc::Field* f = field_of(*layout, i + 1);
+      if (f == nullptr) continue;
+      Reading reading = read_field(*f, fields[i]);
+      if (!reading.problem.empty()) {
+        report.refuse(number, name, reading.problem);
+        readable = false;
+      }
+      if (!reading.warning.empty()) report.warn(number, name, reading.warning);
+      fields[i] = std::move(reading.value);
+    }
+    if (!readable) continue;
+    if (auto misplaced = order.next(name, number)) {
+      report.refuse(number, name, *misplaced);
+      continue;
+    }
 
+    const bool head = name == "10" || name == "E00";
+    if (!head && !head_accepted) {
+      if (!said_unchecked)
+        report.note(std::string("sem um registro ") + (kind == FileKind::Ecf ? "E00" : "10") +
+                    " aceito, as linhas seguintes não passam pelas verificações da biblioteca");
+      said_unchecked = true;
+      continue;
+    }
     std::string result = library.build(*record, fields);
     if (refused(result)) {
       report.refuse_library(number, name, result);
-    } else if (report.refused() == 0) {
-      out.line(result);
+    } else {
+      head_accepted = head_accepted || head;
+      if (report.refused() == 0) out.line(result);
+      tally.add(name);
     }
   }
   if (in.bad()) report.fail(options.input, "erro de leitura");
   report.clear_progress();
+  if (auto missing = order.at_end()) report.fail(options.input, *missing);
 
-  if (report.refused() == 0) write_closing_lines(library, kind, out, report, options.input);
+  if (report.refused() == 0) write_closing_lines(library, kind, out, report, options.input, tally);
   library.finish_session();
 
   if (report.refused() > 0) {
     out.discard();
     std::size_t n = report.refused();
     std::fprintf(stderr, "%s: %zu %s; %s não foi escrito\n", options.input.c_str(), n,
-                 n == 1 ? "erro" : "erros", options.output.c_str());
+                 n == 1 ? "erro" : "erros", options.output == kStandardOutput ? "nada" : options.output.c_str());
     return 1;
   }
   if (!out.commit(why)) {
     std::fprintf(stderr, "%s: não foi possível escrever: %s\n", options.output.c_str(), why.c_str());
     return 1;
   }
+  std::string where = options.output == kStandardOutput ? std::string("saída padrão") : options.output;
+  if (options.output != kStandardOutput && std::filesystem::is_symlink(std::filesystem::symlink_status(options.output, ec)))
+    where += " -> " + target;
+  std::fprintf(stderr, "%s: %s escritas\n", where.c_str(), tally.text().c_str());
   return 0;
 }
 

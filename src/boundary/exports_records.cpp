@@ -1,7 +1,10 @@
 // The record builders, one definition per line of the export list: copy the fields,
 // run the layout on the process's session, hand back the line or the message.
 #include <array>
+#include <cstring>
 #include <initializer_list>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,27 +21,63 @@
 namespace esc::boundary {
 namespace {
 
-// The arguments are copied before the lock is taken, so a host that changes its strings
-// on another thread cannot tear a field.
-std::string run(const Layout& layout, std::initializer_list<const ShortString*> fields) {
-  std::vector<std::string> copies;
-  copies.reserve(fields.size());
-  for (const ShortString* f : fields) copies.emplace_back(read_short(f));
-  std::vector<std::string_view> args(copies.begin(), copies.end());
+// The arguments, copied before the lock is taken, so that a host that changes its
+// strings on another thread cannot tear a field; on the stack, as no record has more
+// than 64 of them and none is longer than 255 characters.
+class Copies {
+ public:
+  static constexpr std::size_t kMaxArgs = 64;
+
+  explicit Copies(std::initializer_list<const ShortString*> fields) {
+    if (fields.size() > kMaxArgs) throw std::length_error("too many fields");
+    char* at = bytes_.data();
+    for (const ShortString* f : fields) {
+      std::string_view text = read_short(f);
+      // A null argument reads as empty, with no address: memcpy must not see it.
+      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      args_[size_++] = std::string_view(at, text.size());
+      at += text.size();
+    }
+  }
+  std::span<const std::string_view> args() const { return {args_.data(), size_}; }
+
+ private:
+  std::array<char, kMaxArgs * kShortMax> bytes_;
+  std::array<std::string_view, kMaxArgs> args_;
+  std::size_t size_ = 0;
+};
+
+// Runs the layout on the process's session and hands its text to `deliver` under the
+// lock: the text lives in the session's buffers until the next record runs.
+template <class R, class F>
+R run(const Layout& layout, std::initializer_list<const ShortString*> fields, R fallback,
+      F&& deliver) {
+  const Copies copies(fields);
   if (checks::reads_reference_files(layout)) refresh_reference_files(process().session);
-  return with_session(std::string(), [&](Session& s) { return build(s, layout, args).text; });
+  return with_session(std::move(fallback), [&](Session& s) {
+    return deliver(build_in_place(s, layout, copies.args()).text);
+  });
 }
 
 void run_short(ShortString* out, const Layout& layout,
                std::initializer_list<const ShortString*> fields) noexcept {
   if (out == nullptr) return;
-  guarded([&] { write_short(out, run(layout, fields)); });
+  guarded([&] {
+    bool written = run(layout, fields, false, [&](std::string_view text) {
+      write_short(out, text);
+      return true;
+    });
+    if (!written) write_short(out, {});
+  });
 }
 
 [[maybe_unused]] void run_wide(WideString* out, const Layout& layout,
               std::initializer_list<const ShortString*> fields) noexcept {
   if (out == nullptr) return;
-  guarded([&] { write_wide(out, AnsiToUtf16(run(layout, fields))); });
+  guarded([&] {
+    write_wide(out, run(layout, fields, std::u16string(),
+                        [](std::string_view text) { return AnsiToUtf16(text); }));
+  });
 }
 
 }  // namespace

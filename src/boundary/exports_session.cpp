@@ -1,5 +1,7 @@
 // The session, the version, the wide-string allocator and the entry points that answer
 // without taking part in the fiscal work.
+#include <chrono>
+
 #include "boundary/forms.hpp"
 #include "boundary/guard.hpp"
 #include "boundary/platform.hpp"
@@ -20,11 +22,14 @@ using esc::operator""_ansi;
 
 extern "C" ESC_API void ESC_CALL Inicia_SIntegra(void) {
   guarded([] {
-    std::filesystem::path dir = host_executable_dir();
+    std::filesystem::path dir = reference_dir();
     with_session([&](esc::Session& s) {
-      if (s.open) return;
-      s.write_date = user_short_date();
-      esc::Inicia_SIntegra(s, dir);
+      // The reference files are trusted for this long between looks at them, so that
+      // lookups in a row make no system call (the freshness the header promises).
+      s.cfop.set_recheck_interval(std::chrono::milliseconds(100));
+      s.ncm.set_recheck_interval(std::chrono::milliseconds(100));
+      if (!s.open) s.write_date = user_short_date();
+      esc::Inicia_SIntegra(s, dir);  // when open: only a fresh look at the reference files
     });
   });
 }

@@ -7,6 +7,7 @@
 #endif
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 namespace esc::boundary {
@@ -47,6 +48,13 @@ std::string windows_short_date(double date_value) {
 
 DateWriter user_short_date() { return windows_short_date; }
 
+std::filesystem::path reference_dir() {
+  // Wide, as the executable's directory: any folder name the user can type.
+  if (const wchar_t* named = _wgetenv(L"ESCRITURADOR_TABELAS"); named != nullptr && *named != L'\0')
+    return std::filesystem::path(named);
+  return host_executable_dir();
+}
+
 #else
 
 std::filesystem::path host_executable_dir() {
@@ -61,6 +69,12 @@ std::filesystem::path host_executable_dir() {
 }
 
 DateWriter user_short_date() { return nullptr; }
+
+std::filesystem::path reference_dir() {
+  if (const char* named = std::getenv("ESCRITURADOR_TABELAS"); named != nullptr && *named != '\0')
+    return std::filesystem::path(named);
+  return host_executable_dir();
+}
 
 #endif
 

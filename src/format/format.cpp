@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "format/ansi.hpp"
 
@@ -22,6 +23,48 @@ constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
+// The bytes a filter keeps, judged by their ASCII upper-case form as RemoveInvalid does.
+using CharTable = std::array<bool, 256>;
+
+CharTable keep_table(std::string_view valid) {
+  CharTable listed{};
+  for (char c : valid) listed[static_cast<unsigned char>(c)] = true;
+  CharTable keep{};
+  for (int b = 0; b < 256; ++b)
+    keep[b] = listed[static_cast<unsigned char>(ascii_upper(static_cast<char>(b)))];
+  return keep;
+}
+
+const CharTable& field_table() {
+  static const CharTable table = keep_table(kFieldCharset);
+  return table;
+}
+
+const CharTable& letters_and_digits_table() {
+  static const CharTable table = keep_table(kLettersAndDigits);
+  return table;
+}
+
+// Writes the kept characters of `s` into `width` characters at the end of `out`, cut
+// at `width`; the rest is `fill`, after them (left-aligned) or before them.
+void append_kept(std::string& out, const CharTable& keep, std::string_view s, int width,
+                 char fill, bool right_aligned) {
+  if (width <= 0) return;
+  const std::size_t start = out.size();
+  const std::size_t w = static_cast<std::size_t>(width);
+  out.resize(start + w, fill);
+  char* p = out.data() + start;
+  std::size_t n = 0;
+  for (char c : s) {
+    if (n == w) break;
+    if (keep[static_cast<unsigned char>(c)]) p[n++] = c;
+  }
+  if (right_aligned && n < w) {
+    std::memmove(p + (w - n), p, n);
+    std::memset(p, fill, w - n);
+  }
+}
+
 }  // namespace
 
 std::string_view TrimLeftBlanks(std::string_view s) {
@@ -36,10 +79,14 @@ std::string_view TrimBlanks(std::string_view s) {
 }
 
 std::string RemoveInvalid(std::string_view valid, std::string_view s) {
+  std::string out;  // not reserved: short results stay in the string itself
+  if (valid == kDigits) {  // the check digits' case, on every identifier: no table
+    for (char c : s)
+      if (c >= '0' && c <= '9') out.push_back(c);
+    return out;
+  }
   std::array<bool, 256> keep{};
   for (char c : valid) keep[static_cast<unsigned char>(c)] = true;
-  std::string out;
-  out.reserve(s.size());
   for (char c : s)
     if (keep[static_cast<unsigned char>(ascii_upper(c))]) out.push_back(c);
   return out;
@@ -59,17 +106,37 @@ std::string NumStuff(std::string_view s, int width) {
 }
 
 std::string FormatoAlfa(std::string_view s, int width) {
-  if (width <= 0) return {};
-  std::string out = RemoveInvalid(kFieldCharset, TrimLeftBlanks(s));
-  if (out.size() > static_cast<std::size_t>(width)) out.resize(width);
-  return AlfaStuff(out, width);
+  std::string out;
+  AppendFormatoAlfa(out, s, width);
+  return out;
 }
 
 std::string FormatoNum(std::string_view s, int width) {
-  if (width <= 0) return {};
-  std::string out = RemoveInvalid(kDigits, s);
-  if (out.size() > static_cast<std::size_t>(width)) out.resize(width);
-  return NumStuff(out, width);
+  std::string out;
+  AppendFormatoNum(out, s, width);
+  return out;
+}
+
+// Leading blanks go, the characters outside the field set go, the rest is cut at the
+// width and filled with spaces.
+void AppendFormatoAlfa(std::string& out, std::string_view s, int width) {
+  append_kept(out, field_table(), TrimLeftBlanks(s), width, ' ', false);
+}
+
+// The digits, the first `width` of them, filled with zeros on the left.
+void AppendFormatoNum(std::string& out, std::string_view s, int width) {
+  static constexpr CharTable kDigitTable = [] {
+    CharTable t{};
+    for (char c : kDigits) t[static_cast<unsigned char>(c)] = true;
+    return t;
+  }();
+  append_kept(out, kDigitTable, s, width, '0', true);
+}
+
+// Letters and digits are all in the field set and none is blank, so FormatoAlfa keeps
+// every one of them: the two filters are the one.
+void AppendLettersAndDigits(std::string& out, std::string_view s, int width) {
+  append_kept(out, letters_and_digits_table(), s, width, ' ', false);
 }
 
 std::string ddmmaaaaToSintegraDate(std::string_view s) {

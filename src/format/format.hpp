@@ -24,6 +24,11 @@ std::string NumStuff(std::string_view s, int width);
 // The text field and the numeric field of exactly `width` characters (width 0: empty).
 std::string FormatoAlfa(std::string_view s, int width);
 std::string FormatoNum(std::string_view s, int width);
+// The same fields appended to `out`, which allocates nothing once it has room for them.
+void AppendFormatoAlfa(std::string& out, std::string_view s, int width);
+void AppendFormatoNum(std::string& out, std::string_view s, int width);
+// FormatoAlfa of RemoveInvalid(kLettersAndDigits, s), the state registration field.
+void AppendLettersAndDigits(std::string& out, std::string_view s, int width);
 
 // ddmmaaaa -> AAAAMMDD by moving characters; blank values are returned unchanged.
 std::string ddmmaaaaToSintegraDate(std::string_view s);

@@ -1,6 +1,7 @@
 #include "format/md5.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace esc {
@@ -20,10 +21,32 @@ constexpr std::uint32_t kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
     0xeb86d391};
 
-// Left rotations: four per round, used in turn.
-constexpr int kShift[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 constexpr std::uint32_t rotl(std::uint32_t x, int n) { return (x << n) | (x >> (32 - n)); }
+
+// The four auxiliary functions of RFC 1321 section 3.4, F and G written with one fewer
+// operation: F = (b & c) | (~b & d), G = (b & d) | (c & ~d).
+constexpr std::uint32_t F(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return d ^ (b & (c ^ d)); }
+constexpr std::uint32_t G(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return c ^ (d & (b ^ c)); }
+constexpr std::uint32_t H(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return b ^ c ^ d; }
+constexpr std::uint32_t I(std::uint32_t b, std::uint32_t c, std::uint32_t d) { return c ^ (b | ~d); }
+
+// One step: a = b + ((a + fn(b, c, d) + X[k] + T[i]) <<< s).
+template <std::uint32_t (*Fn)(std::uint32_t, std::uint32_t, std::uint32_t), int S>
+inline void step(std::uint32_t& a, std::uint32_t b, std::uint32_t c, std::uint32_t d,
+                 std::uint32_t x, std::uint32_t t) {
+  a = b + rotl(a + Fn(b, c, d) + x + t, S);
+}
+
+std::uint32_t load_le32(const std::uint8_t* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+  } else {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+  }
+}
 
 constexpr bool is_blank(char16_t c) { return c <= 32; }
 
@@ -35,32 +58,89 @@ std::u16string_view trim_blanks(std::u16string_view s) {
 
 }  // namespace
 
-void Md5::transform(const std::uint8_t* block) {
-  std::uint32_t x[16];
-  for (int i = 0; i < 16; ++i)
-    x[i] = static_cast<std::uint32_t>(block[4 * i]) |
-           static_cast<std::uint32_t>(block[4 * i + 1]) << 8 |
-           static_cast<std::uint32_t>(block[4 * i + 2]) << 16 |
-           static_cast<std::uint32_t>(block[4 * i + 3]) << 24;
-
+// The rounds written out step by step, with the state kept in registers from one block
+// to the next.
+void Md5::transform(const std::uint8_t* p, std::size_t blocks) {
   std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
-  // a = b + ((a + F(b, c, d) + X[k] + T[i]) <<< s); the words then turn, so that the
-  // next step works on d, c, b as RFC 1321 writes them.
-  auto step = [&](int i, std::uint32_t f, int k) {
-    std::uint32_t next = b + rotl(a + f + x[k] + kSine[i], kShift[i / 16][i % 4]);
-    a = d;
-    d = c;
-    c = b;
-    b = next;
-  };
-  for (int i = 0; i < 16; ++i) step(i, (b & c) | (~b & d), i);
-  for (int i = 16; i < 32; ++i) step(i, (b & d) | (c & ~d), (5 * i + 1) % 16);
-  for (int i = 32; i < 48; ++i) step(i, b ^ c ^ d, (3 * i + 5) % 16);
-  for (int i = 48; i < 64; ++i) step(i, c ^ (b | ~d), (7 * i) % 16);
-  state_[0] += a;
-  state_[1] += b;
-  state_[2] += c;
-  state_[3] += d;
+  for (; blocks != 0; --blocks, p += 64) {
+    std::uint32_t x[16];
+    for (int i = 0; i < 16; ++i) x[i] = load_le32(p + 4 * i);
+    const std::uint32_t aa = a, bb = b, cc = c, dd = d;
+
+    step<F, 7>(a, b, c, d, x[0], kSine[0]);
+    step<F, 12>(d, a, b, c, x[1], kSine[1]);
+    step<F, 17>(c, d, a, b, x[2], kSine[2]);
+    step<F, 22>(b, c, d, a, x[3], kSine[3]);
+    step<F, 7>(a, b, c, d, x[4], kSine[4]);
+    step<F, 12>(d, a, b, c, x[5], kSine[5]);
+    step<F, 17>(c, d, a, b, x[6], kSine[6]);
+    step<F, 22>(b, c, d, a, x[7], kSine[7]);
+    step<F, 7>(a, b, c, d, x[8], kSine[8]);
+    step<F, 12>(d, a, b, c, x[9], kSine[9]);
+    step<F, 17>(c, d, a, b, x[10], kSine[10]);
+    step<F, 22>(b, c, d, a, x[11], kSine[11]);
+    step<F, 7>(a, b, c, d, x[12], kSine[12]);
+    step<F, 12>(d, a, b, c, x[13], kSine[13]);
+    step<F, 17>(c, d, a, b, x[14], kSine[14]);
+    step<F, 22>(b, c, d, a, x[15], kSine[15]);
+
+    step<G, 5>(a, b, c, d, x[1], kSine[16]);
+    step<G, 9>(d, a, b, c, x[6], kSine[17]);
+    step<G, 14>(c, d, a, b, x[11], kSine[18]);
+    step<G, 20>(b, c, d, a, x[0], kSine[19]);
+    step<G, 5>(a, b, c, d, x[5], kSine[20]);
+    step<G, 9>(d, a, b, c, x[10], kSine[21]);
+    step<G, 14>(c, d, a, b, x[15], kSine[22]);
+    step<G, 20>(b, c, d, a, x[4], kSine[23]);
+    step<G, 5>(a, b, c, d, x[9], kSine[24]);
+    step<G, 9>(d, a, b, c, x[14], kSine[25]);
+    step<G, 14>(c, d, a, b, x[3], kSine[26]);
+    step<G, 20>(b, c, d, a, x[8], kSine[27]);
+    step<G, 5>(a, b, c, d, x[13], kSine[28]);
+    step<G, 9>(d, a, b, c, x[2], kSine[29]);
+    step<G, 14>(c, d, a, b, x[7], kSine[30]);
+    step<G, 20>(b, c, d, a, x[12], kSine[31]);
+
+    step<H, 4>(a, b, c, d, x[5], kSine[32]);
+    step<H, 11>(d, a, b, c, x[8], kSine[33]);
+    step<H, 16>(c, d, a, b, x[11], kSine[34]);
+    step<H, 23>(b, c, d, a, x[14], kSine[35]);
+    step<H, 4>(a, b, c, d, x[1], kSine[36]);
+    step<H, 11>(d, a, b, c, x[4], kSine[37]);
+    step<H, 16>(c, d, a, b, x[7], kSine[38]);
+    step<H, 23>(b, c, d, a, x[10], kSine[39]);
+    step<H, 4>(a, b, c, d, x[13], kSine[40]);
+    step<H, 11>(d, a, b, c, x[0], kSine[41]);
+    step<H, 16>(c, d, a, b, x[3], kSine[42]);
+    step<H, 23>(b, c, d, a, x[6], kSine[43]);
+    step<H, 4>(a, b, c, d, x[9], kSine[44]);
+    step<H, 11>(d, a, b, c, x[12], kSine[45]);
+    step<H, 16>(c, d, a, b, x[15], kSine[46]);
+    step<H, 23>(b, c, d, a, x[2], kSine[47]);
+
+    step<I, 6>(a, b, c, d, x[0], kSine[48]);
+    step<I, 10>(d, a, b, c, x[7], kSine[49]);
+    step<I, 15>(c, d, a, b, x[14], kSine[50]);
+    step<I, 21>(b, c, d, a, x[5], kSine[51]);
+    step<I, 6>(a, b, c, d, x[12], kSine[52]);
+    step<I, 10>(d, a, b, c, x[3], kSine[53]);
+    step<I, 15>(c, d, a, b, x[10], kSine[54]);
+    step<I, 21>(b, c, d, a, x[1], kSine[55]);
+    step<I, 6>(a, b, c, d, x[8], kSine[56]);
+    step<I, 10>(d, a, b, c, x[15], kSine[57]);
+    step<I, 15>(c, d, a, b, x[6], kSine[58]);
+    step<I, 21>(b, c, d, a, x[13], kSine[59]);
+    step<I, 6>(a, b, c, d, x[4], kSine[60]);
+    step<I, 10>(d, a, b, c, x[11], kSine[61]);
+    step<I, 15>(c, d, a, b, x[2], kSine[62]);
+    step<I, 21>(b, c, d, a, x[9], kSine[63]);
+
+    a += aa;
+    b += bb;
+    c += cc;
+    d += dd;
+  }
+  state_ = {a, b, c, d};
 }
 
 void Md5::update(const void* data, std::size_t size) {
@@ -74,9 +154,11 @@ void Md5::update(const void* data, std::size_t size) {
     p += take;
     size -= take;
     if (used + take < 64) return;
-    transform(block_.data());
+    transform(block_.data(), 1);
   }
-  for (; size >= 64; p += 64, size -= 64) transform(p);
+  transform(p, size / 64);
+  p += size / 64 * 64;
+  size %= 64;
   if (size != 0) std::memcpy(block_.data(), p, size);
 }
 

@@ -23,7 +23,8 @@ class Md5 {
   std::string finish_hex() const;
 
  private:
-  void transform(const std::uint8_t* block);
+  // Digests `blocks` blocks of 64 bytes.
+  void transform(const std::uint8_t* p, std::size_t blocks);
 
   std::array<std::uint32_t, 4> state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476};
   std::uint64_t length_ = 0;  // bytes fed so far

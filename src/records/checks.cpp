@@ -71,6 +71,14 @@ Verdict cnpj_cpf(const Context& ctx, const Check& c) {
   return pass_if(Verifica_CNPJ(ctx.field(c.field)) || cpf);
 }
 
+// A taxpayer identified by CPF in record 10 is stored as three zeros and the eleven
+// digits of the CPF; it is recognised there.
+Verdict taxpayer_cnpj_or_cpf(const Context& ctx, const Check& c) {
+  std::string_view v = ctx.field(c.field);
+  bool cpf = v.size() == 14 && v.starts_with("000") && Verifica_CPF(v.substr(3));
+  return pass_if(Verifica_CNPJ(v) || cpf);
+}
+
 Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c) {
   // As in cnpj_cpf, a CPF is eleven digits and no more.
   const std::string& v = ctx.field(c.field);

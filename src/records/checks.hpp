@@ -53,6 +53,8 @@ Verdict filled_or_nonzero(const Context& ctx, const Check& c);
 
 // CNPJ of the formatted field, or CPF of the field as passed.
 Verdict cnpj_cpf(const Context& ctx, const Check& c);
+// The taxpayer's number as record 10 stored it: a CNPJ, or "000" and a CPF.
+Verdict taxpayer_cnpj_or_cpf(const Context& ctx, const Check& c);
 // CNPJ or CPF (of exactly eleven digits), both of the formatted field.
 Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c);
 // The state registration `field` for the UF `other` (or the fixed `state`); "ISENTO"

@@ -172,4 +172,13 @@ Built run_checks(const Context& ctx);
 // Runs a record: the whole frame, session effects included.
 Built build(Session& s, const Layout& layout, std::span<const std::string_view> args);
 
+// What build() gives, with the text left in the session's scratch buffers: valid until
+// the next record runs on the session. Allocates nothing once those buffers have grown.
+struct BuiltView {
+  std::string_view text;
+  bool accepted = false;
+  const Check* failed = nullptr;
+};
+BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::string_view> args);
+
 }  // namespace esc

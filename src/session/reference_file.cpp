@@ -30,43 +30,76 @@ void sort_unique(std::vector<T>& v) {
 
 void ReferenceFile::set_path(std::filesystem::path path) {
   std::lock_guard<std::mutex> hold(mutex_);
-  path_ = std::move(path);
+  path_ = std::make_shared<const std::filesystem::path>(std::move(path));
   codes_.reset();
+  checked_ = false;
+  ++generation_;
 }
 
 std::filesystem::path ReferenceFile::path() const {
   std::lock_guard<std::mutex> hold(mutex_);
-  return path_;
+  return *path_;
+}
+
+void ReferenceFile::set_recheck_interval(Clock::duration interval) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  interval_ = interval;
+}
+
+void ReferenceFile::invalidate() {
+  std::lock_guard<std::mutex> hold(mutex_);
+  checked_ = false;
+  ++generation_;
+}
+
+bool ReferenceFile::recently_checked(Clock::time_point now, std::size_t width) const {
+  return checked_ && checked_width_ == width && now - checked_at_ < interval_;
 }
 
 bool ReferenceFile::contains(std::string_view code, std::size_t width) const {
-  refresh(width);
-  std::shared_ptr<const Codes> codes;
-  {
-    std::lock_guard<std::mutex> hold(mutex_);
-    codes = codes_;
+  // Within the interval the kept codes answer: a clock read (no system call where the
+  // clock is read in user space, as on Linux and Windows) and an uncontended lock.
+  const std::size_t w = std::min(width, kMaxWidth);
+  std::unique_lock<std::mutex> hold(mutex_);
+  if (!recently_checked(Clock::now(), w)) {
+    hold.unlock();
+    refresh(width);
+    hold.lock();
   }
-  if (codes == nullptr || code.size() > kMaxWidth) return false;
-  return std::binary_search(codes->sorted.begin(), codes->sorted.end(), make_code(code));
+  if (codes_ == nullptr || code.size() > kMaxWidth) return false;
+  return std::binary_search(codes_->sorted.begin(), codes_->sorted.end(), make_code(code));
 }
 
 void ReferenceFile::refresh(std::size_t width) const {
-  std::filesystem::path path;
+  const std::size_t w = std::min(width, kMaxWidth);
+  const Clock::time_point start = Clock::now();
+  std::shared_ptr<const std::filesystem::path> path;
   std::shared_ptr<const Codes> held;
+  std::uint64_t generation = 0;
   {
     std::lock_guard<std::mutex> hold(mutex_);
+    if (recently_checked(start, w)) return;
     path = path_;
     held = codes_;
+    generation = generation_;
   }
   Identity now;
-  now.width = std::min(width, kMaxWidth);
+  now.width = w;
   std::shared_ptr<const Codes> fresh;
-  if (identify(path, now)) {
-    if (held != nullptr && held->identity == now) return;
-    fresh = read(path, now);
+  bool unchanged = false;
+  if (identify(*path, now)) {
+    unchanged = held != nullptr && held->identity == now;
+    if (!unchanged) fresh = read(*path, now);
   }
   std::lock_guard<std::mutex> hold(mutex_);
-  if (path_ == path) codes_ = std::move(fresh);
+  if (path_ != path && *path_ != *path) return;
+  if (!unchanged) codes_ = std::move(fresh);
+  // A look begun before set_path or invalidate may have missed what they announce.
+  if (generation_ == generation) {
+    checked_ = true;
+    checked_at_ = start;
+    checked_width_ = w;
+  }
 }
 
 ReferenceFile::Code ReferenceFile::make_code(std::string_view text) {

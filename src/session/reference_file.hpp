@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -26,7 +27,8 @@ class ReferenceFile {
 
   // Whether some line after the heading has `code` as its first `width` characters (as
   // the whole line, when the line is shorter). False when the file cannot be read.
-  // Refreshes first, so a lookup answers for the file as it is now.
+  // Refreshes first, so a lookup answers for the file as it was at most the recheck
+  // interval ago.
   bool contains(std::string_view code, std::size_t width) const;
 
   // Brings the kept codes up to date: reads the file again when its identity (size,
@@ -35,6 +37,14 @@ class ReferenceFile {
   // replacement by rename changes the inode. Any thread may call it at any time; it
   // holds no lock while it reads, so callers should refresh before taking their own.
   void refresh(std::size_t width) const;
+
+  // How long the codes read are trusted before the file's identity is looked at again.
+  // Zero, the default, looks at it on every lookup; the library's session trusts it for
+  // 100 ms, so that lookups in a row make no system call.
+  using Clock = std::chrono::steady_clock;
+  void set_recheck_interval(Clock::duration interval);
+  // The next lookup or refresh looks at the file, whatever the interval.
+  void invalidate();
 
  private:
   struct Identity {
@@ -61,9 +71,20 @@ class ReferenceFile {
   static std::shared_ptr<const Codes> read(const std::filesystem::path& path, const Identity& id);
   static Code make_code(std::string_view text);
 
-  mutable std::mutex mutex_;  // guards the two members below, never held while reading
-  std::filesystem::path path_;
+  // Whether the file was looked at less than the interval ago, for codes of `width`.
+  bool recently_checked(Clock::time_point now, std::size_t width) const;
+
+  mutable std::mutex mutex_;  // guards the members below, never held while reading
+  // Shared, so that a look at the file copies no path.
+  std::shared_ptr<const std::filesystem::path> path_ = std::make_shared<std::filesystem::path>();
   mutable std::shared_ptr<const Codes> codes_;  // null: nothing readable
+  Clock::duration interval_{};
+  // When the file was last looked at, for which width; generation_ changes with the
+  // path and at every invalidate(), and a look that began before it counts for nothing.
+  mutable bool checked_ = false;
+  mutable Clock::time_point checked_at_{};
+  mutable std::size_t checked_width_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace esc

@@ -3,7 +3,12 @@
 namespace esc {
 
 void Inicia_SIntegra(Session& s, const std::filesystem::path& exe_dir) {
-  if (s.open) return;
+  // An open session stays as it is; only its reference files are looked at again.
+  if (s.open) {
+    s.cfop.invalidate();
+    s.ncm.invalidate();
+    return;
+  }
   s.open = true;
   s.taxpayer_cnpj.clear();
   s.taxpayer_ie.clear();

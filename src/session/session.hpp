@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "session/e_file.hpp"
 #include "session/reference_file.hpp"
@@ -48,10 +50,20 @@ struct Session {
 
   std::int32_t& count(Counter c) { return counters[static_cast<std::size_t>(c)]; }
   std::int32_t count(Counter c) const { return counters[static_cast<std::size_t>(c)]; }
+
+  // Where the record engine formats a line, kept from call to call: once these strings
+  // have grown to the widths of the layouts run, a line allocates nothing.
+  struct Scratch {
+    std::vector<std::string> fields;  // formatted, by argument number
+    std::vector<std::string> values;  // session values that stand for arguments
+    std::vector<std::string_view> raw;
+    std::string text;  // the line or the message
+  } scratch;
 };
 
-// Opens the session (no effect when already open). `exe_dir` is the directory of the
-// host's executable; the reference files are sought there.
+// Opens the session (no effect when already open, but that the reference files are
+// looked at again by the next lookup). `exe_dir` is the directory of the host's
+// executable; the reference files are sought there.
 void Inicia_SIntegra(Session& s, const std::filesystem::path& exe_dir);
 void Finaliza_SIntegra(Session& s);
 

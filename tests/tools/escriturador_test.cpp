@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <clocale>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
@@ -96,8 +101,13 @@ class Program : public ::testing::Test {
 
   // Runs the program in `dir_` with `args`, and `env` added to the environment.
   Outcome run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    std::vector<std::string> argv_text{ESCRITURADOR_PROGRAM};
-    argv_text.insert(argv_text.end(), args.begin(), args.end());
+    std::vector<std::string> argv{ESCRITURADOR_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return wait(start(argv, env));
+  }
+
+  // Starts `argv` in `dir_`, its output and errors going to files read by wait().
+  pid_t start(std::vector<std::string> argv_text, const std::vector<std::string>& env = {}) {
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -116,20 +126,25 @@ class Program : public ::testing::Test {
     // The program resolves relative paths from its working directory, like a user's shell.
     const fs::path here = fs::current_path();
     fs::current_path(dir_);
-    pid_t pid;
+    pid_t pid = -1;
     int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     fs::current_path(here);
     posix_spawn_file_actions_destroy(&actions);
-    Outcome r;
     if (spawned != 0) {
       ADD_FAILURE() << "cannot start " << argv[0];
-      return r;
+      return -1;
     }
+    return pid;
+  }
+
+  Outcome wait(pid_t pid) {
+    Outcome r;
+    if (pid < 0) return r;
     int status = 0;
     waitpid(pid, &status, 0);
     r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = read_file(out);
-    r.err = read_file(err);
+    r.out = read_file(root_ / "stdout");
+    r.err = read_file(root_ / "stderr");
     return r;
   }
 
@@ -146,18 +161,20 @@ class Program : public ::testing::Test {
 
 const std::string kExamples = ESCRITURADOR_EXAMPLES;
 
-TEST_F(Program, ExampleSintegraFileHasFixedLinesAndMatchingTotals) {
-  Outcome r = run({"gerar", kExamples + "/loja-janeiro-2013.txt", "-o", "loja.txt"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
-  std::vector<std::string> lines = crlf_lines(read_file(dir_ / "loja.txt"));
+// A SINTEGRA file as `gerar` writes it from `input`: records 10 and 11 first, every line
+// of the main layout 126 characters, and record 90 last with one entry per counted type
+// (60M..60R under 60, 61R under 61, every 88 line under 88) and the file's line count.
+void expect_sintegra_file(const std::vector<std::string>& lines, const std::string& input,
+                          const std::string& name) {
+  SCOPED_TRACE(name);
   ASSERT_GE(lines.size(), 3u);
-
   std::map<std::string, std::size_t> counted;
   std::vector<std::string> totals;
   for (const std::string& line : lines) {
-    EXPECT_EQ(line.size(), 126u) << line;
     std::string type = line.substr(0, 2);
+    if (type != "88") {
+      EXPECT_EQ(line.size(), 126u) << line;
+    }
     if (type == "90") totals.push_back(line);
     else counted[type]++;
   }
@@ -165,7 +182,7 @@ TEST_F(Program, ExampleSintegraFileHasFixedLinesAndMatchingTotals) {
   EXPECT_EQ(lines[1].substr(0, 2), "11");
   ASSERT_FALSE(totals.empty());
   EXPECT_EQ(lines.back(), totals.back()) << "record 90 closes the file";
-  EXPECT_EQ(lines.size(), record_lines(read_file(kExamples + "/loja-janeiro-2013.txt")) + totals.size());
+  EXPECT_EQ(lines.size(), record_lines(input) + totals.size());
 
   // Each record 90 line: 30 characters of taxpayer, entries of type and count, and the
   // number of record 90 lines in its last column.
@@ -182,7 +199,60 @@ TEST_F(Program, ExampleSintegraFileHasFixedLinesAndMatchingTotals) {
   }
   EXPECT_EQ(reported["99"], lines.size());
   EXPECT_EQ(reported.size(), counted.size() - 2 + 1) << "one entry per counted type and the total";
+}
 
+// Record 90 lines hold nine entries each, in the order of the record types, the total
+// last: nine counted types take two lines, all eighteen three.
+TEST_F(Program, RecordNinetySpreadsItsEntriesOverLinesInTypeOrder) {
+  const std::string input = read_file(kExamples + "/../tests/data/todos-os-registros-janeiro-2013.txt");
+  ASSERT_FALSE(input.empty());
+  const std::string first_nine = input.substr(0, input.find("\n|70|") + 1);
+  struct Case {
+    std::string input;
+    std::vector<std::string> entries;  // the types of each record 90 line
+  };
+  const std::vector<Case> cases = {
+      {input, {"505153545556576061", "707174757677858688", "99"}},
+      {first_nine, {"505153545556576061", "99"}},
+  };
+  for (const Case& c : cases) {
+    write_file(dir_ / "entrada.txt", c.input);
+    Outcome r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::string> lines = crlf_lines(read_file(dir_ / "saida.txt"));
+    expect_sintegra_file(lines, c.input, "entrada.txt");
+    ASSERT_GE(lines.size(), c.entries.size());
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      const std::string& line = lines[lines.size() - c.entries.size() + i];
+      std::string types;
+      for (std::size_t at = 30; at + 10 <= 125 && line[at] != ' '; at += 10) types += line.substr(at, 2);
+      EXPECT_EQ(types, c.entries[i]) << line;
+      EXPECT_EQ(line.back(), static_cast<char>('0' + c.entries.size())) << line;
+    }
+  }
+}
+
+TEST_F(Program, EverySintegraExampleGeneratesAFileWhoseTotalsMatch) {
+  std::size_t examples = 0;
+  for (const auto& entry : fs::directory_iterator(kExamples)) {
+    if (entry.path().extension() != ".txt") continue;
+    const std::string input = read_file(entry.path());
+    if (input.find("\n|10|") == std::string::npos && input.rfind("|10|", 0) != 0) continue;
+    ++examples;
+    const std::string name = entry.path().filename().string();
+    Outcome r = run({"gerar", entry.path().string(), "-o", name});
+    ASSERT_EQ(r.status, 0) << name << "\n" << r.err;
+    expect_sintegra_file(crlf_lines(read_file(dir_ / name)), input, name);
+  }
+  EXPECT_GE(examples, 1u);
+}
+
+TEST_F(Program, ExampleSintegraFileIsWrittenInWindows1252) {
+  Outcome r = run({"gerar", kExamples + "/loja-janeiro-2013.txt", "-o", "loja.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "loja.txt: 46 linhas (10: 1, 11: 1, 50: 21, 51: 20, 53: 2, 90: 1) escritas\n");
+  std::vector<std::string> lines = crlf_lines(read_file(dir_ / "loja.txt"));
+  ASSERT_FALSE(lines.empty());
   // The taxpayer's name and town, in Windows-1252 bytes and not in UTF-8.
   EXPECT_NE(lines.front().find("CHOCOLATES S\xC3O BENTO"), std::string::npos) << lines.front();
   EXPECT_NE(lines.front().find("CAMPOS DO JORD\xC3O"), std::string::npos);
@@ -195,7 +265,9 @@ TEST_F(Program, ExampleEcfFileHasItsLineLengthsAndEndsWithTheDigest) {
       {"E14", 191}, {"E15", 267}, {"E16", 90},  {"E21", 106}, {"EAD", 19}};
   Outcome r = run({"gerar", kExamples + "/ecf.txt", "-o", "ecf.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.err,
+            "ecf.txt: 24 linhas (E00: 1, E01: 1, E02: 1, E12: 1, E13: 4, E14: 3, E15: 7, E16: 2, E21: 3, EAD: 1) "
+            "escritas\n");
   std::vector<std::string> lines = crlf_lines(read_file(dir_ / "ecf.txt"));
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.size(), record_lines(read_file(kExamples + "/ecf.txt")) + 1);
@@ -246,9 +318,9 @@ TEST_F(Program, EveryRefusedLineIsReportedAndNoFileIsWritten) {
       {"|50|07351962000134|647381200112|03012013|SP|55|1|4521|1101|T|1|1|1|0|1|N|", "50",
        "15 campos; o registro tem 16"},
       // The library's own message, in UTF-8 on the terminal.
-      {"|50|07351962000135|647381200112|03012013|SP|55|1|4521|1101|T|1|1|1|0|1|18|N|", "50",
+      {"|50|07351962000135|647381200112|03012013|SP|55|1|4521|1101|T|1,00|1,00|1,00|0|1,00|18,00|N|", "50",
        "-2   CNPJ ou CPF Inv\xC3\xA1lido :: 07351962000135"},
-      {"|50|07351962000134|647381200112|03022013|SP|55|1|4521|1101|T|1|1|1|0|1|18|N|", "50",
+      {"|50|07351962000134|647381200112|03022013|SP|55|1|4521|1101|T|1,00|1,00|1,00|0|1,00|18,00|N|", "50",
        "fora do per\xC3\xADodo indicado no Registro10"},
       {"|90|14572338000122|254128735108|", "90", "escrita pelo programa"},
       {"|EAD|", "EAD", "escrita pelo programa"},
@@ -302,7 +374,7 @@ TEST_F(Program, EcfInputRefusesSintegraLinesAndReportsTheLibrarysMessages) {
   std::string e00 =
       "|E00|BE091210100011265448||01|ECF-IF|BEMATECH|MP-4200 TH FI II|004297|01|45819372000182|"
       "254044276127|3817492|SERRA SISTEMAS|PDV SERRA|2.3.1|LINHA 1|LINHA 2|";
-  std::string e14 = "|E14|BE091210100011265448||MP-4200 TH FI II|01|000085|004294|02012013|4900|0|p|0|V|4900|N|0|D|||";
+  std::string e14 = "|E14|BE091210100011265448||MP-4200 TH FI II|01|000085|004294|02012013|49,00|0|p|0|V|49,00|N|0|D|||";
   write_file(dir_ / "entrada.txt", e00 + "\n" + e14 + "\n" + k50 + "\n");
   Outcome r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
   EXPECT_EQ(r.status, 1);
@@ -347,6 +419,63 @@ TEST_F(Program, FilesAndLibraryThatCannotBeUsedFailWithAMessage) {
   }
 }
 
+// An input of record 10, record 11 and `invoices` record 50 lines.
+std::string invoices_input(int invoices) {
+  std::string input = k10 + "\n" + k11 + "\n";
+  for (int i = 0; i < invoices; ++i) input += k50 + "\n";
+  return input;
+}
+
+// Whether the process has a file open for writing its output: an unnamed one, or a
+// temporary name beside the output.
+bool writing_output(pid_t pid) {
+  std::error_code ec;
+  for (const auto& fd : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ec)) {
+    std::string target = fs::read_symlink(fd.path(), ec).string();
+    if (target.find("(deleted)") != std::string::npos || target.find(".tmp-") != std::string::npos)
+      return true;
+  }
+  return false;
+}
+
+TEST_F(Program, KilledWhileWritingLeavesTheEarlierOutputAndNothingElse) {
+  write_file(dir_ / "entrada.txt", invoices_input(300000));
+  write_file(dir_ / "saida.txt", "anterior");
+  pid_t pid = start({ESCRITURADOR_PROGRAM, "gerar", "entrada.txt", "-o", "saida.txt"});
+  ASSERT_GT(pid, 0);
+  bool caught = false;
+  for (int i = 0; i < 20000 && !caught; ++i) {
+    caught = writing_output(pid);
+    if (!caught) usleep(500);
+  }
+  kill(pid, SIGKILL);
+  Outcome r = wait(pid);
+  ASSERT_TRUE(caught) << "the program ended before it was seen writing: " << r.err;
+  EXPECT_EQ(r.status, 128 + SIGKILL);
+  EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
+  EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "saida.txt"}));
+}
+
+// A write that fails (here the file-size limit, as a full disk would) is reported, and
+// neither the output nor a temporary file is left.
+TEST_F(Program, AFailedWriteIsReportedAndLeavesNothing) {
+  write_file(dir_ / "entrada.txt", invoices_input(2000));
+  for (bool earlier : {false, true}) {
+    if (earlier) write_file(dir_ / "saida.txt", "anterior");
+    Outcome r = wait(start({"/bin/sh", "-c",
+                            "trap '' XFSZ; ulimit -f 64; exec \"$0\" gerar entrada.txt -o saida.txt",
+                            ESCRITURADOR_PROGRAM}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("saida.txt"), std::string::npos) << r.err;
+    auto expected = earlier ? std::vector<std::string>{"entrada.txt", "saida.txt"}
+                            : std::vector<std::string>{"entrada.txt"};
+    EXPECT_EQ(files_in_dir(), expected);
+    if (earlier) {
+      EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
+    }
+  }
+}
+
 TEST_F(Program, UsageErrorsExitWithTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "falta o comando"},
@@ -365,6 +494,274 @@ TEST_F(Program, UsageErrorsExitWithTwo) {
   Outcome help = run({"--ajuda"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("uso: escriturador gerar ENTRADA -o SAIDA", 0), 0u) << help.out;
+}
+
+// Each way a user could lose a file or get a wrong file without a word: the command, the
+// exit code, the message, and every file of the folder as it was (or as it should be).
+struct Misuse {
+  std::string name;
+  std::string input;                                // entrada.txt
+  std::vector<std::string> args;                    // after "gerar entrada.txt"
+  std::function<void(const fs::path&)> prepare;     // more files in the folder
+  std::vector<std::string> env;
+  int status;
+  std::string message;                              // a part of stderr
+};
+
+std::string valid_input() { return k10 + "\n" + k11 + "\n" + k50 + "\n"; }
+
+// k50 with field `n` (1-based) replaced by `value`.
+std::string k50_with(std::size_t n, const std::string& value) {
+  std::string line = k50;
+  std::size_t at = 0;
+  for (std::size_t bar = 0; bar <= n; ++bar) at = line.find('|', at) + 1;
+  std::size_t end = line.find('|', at);
+  return line.replace(at, end - at, value);
+}
+
+// The contents of every file of `dir` (the targets of links read through them), with
+// links and directories named as such.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    std::string name = e.path().filename().string();
+    if (fs::is_symlink(e.symlink_status())) files[name] = "-> " + fs::read_symlink(e.path()).string();
+    else if (e.is_directory()) files[name] = "<dir>";
+    else files[name] = read_file(e.path());
+  }
+  return files;
+}
+
+TEST_F(Program, EveryMisuseIsRefusedBeforeAnyHarm) {
+  const std::string other_folder = (root_ / "outra").string();
+  const std::vector<Misuse> rows = {
+      {"output is the input", valid_input(), {"-o", "entrada.txt"}, nullptr, {}, 1,
+       "entrada.txt: \xC3\xA9 o pr\xC3\xB3prio arquivo de entrada"},
+      {"output is the input by another path", valid_input(), {"-o", "../work/./entrada.txt"}, nullptr, {}, 1,
+       "\xC3\xA9 o pr\xC3\xB3prio arquivo de entrada"},
+      {"output is a hard link to the input", valid_input(), {"-o", "ligada.txt"},
+       [](const fs::path& d) { fs::create_hard_link(d / "entrada.txt", d / "ligada.txt"); }, {}, 1,
+       "ligada.txt: \xC3\xA9 o pr\xC3\xB3prio arquivo de entrada"},
+      {"output is a symbolic link to the input", valid_input(), {"-o", "atalho.txt"},
+       [](const fs::path& d) { fs::create_symlink("entrada.txt", d / "atalho.txt"); }, {}, 1,
+       "atalho.txt: \xC3\xA9 o pr\xC3\xB3prio arquivo de entrada"},
+      {"output is read-only", valid_input(), {"-o", "saida.txt"},
+       [](const fs::path& d) {
+         write_file(d / "saida.txt", "anterior");
+         fs::permissions(d / "saida.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+       },
+       {}, 1, "saida.txt: n\xC3\xA3o pode ser substitu\xC3\xAD" "do"},
+      // The input is refused too: nothing but the folder's message shows the work never began.
+      {"output is a directory", k10 + "\n|99|\n", {"-o", "pasta"},
+       [](const fs::path& d) { fs::create_directory(d / "pasta"); }, {}, 1,
+       "pasta: \xC3\xA9 um diret\xC3\xB3rio"},
+      {"no reference tables", valid_input(), {"-o", "saida.txt"},
+       [&](const fs::path&) { fs::create_directories(other_folder); }, {"ESCRITURADOR_TABELAS=" + other_folder}, 1,
+       "escriturador: n\xC3\xA3o foi poss\xC3\xADvel ler " + other_folder + "/cfop.res"},
+      {"an amount without its decimal comma", k10 + "\n" + k11 + "\n" + k50_with(10, "8460") + "\n", {"-o", "saida.txt"},
+       nullptr, {}, 1,
+       "entrada.txt:3: 50: campo 10 (Valor Total): \"8460\" n\xC3\xA3o tem v\xC3\xADrgula decimal"},
+      {"letters in an amount", k10 + "\n" + k11 + "\n" + k50_with(11, "abc") + "\n" + k50_with(12, "1O.46O,OO") + "\n",
+       {"-o", "saida.txt"}, nullptr, {}, 1, "entrada.txt:4: 50: campo 12 (Valor do ICMS): \"1O.46O,OO\" tem \"O\""},
+      {"a negative amount", k10 + "\n" + k11 + "\n" + k50_with(13, "-460,00") + "\n", {"-o", "saida.txt"}, nullptr, {},
+       1, "campo 13 (Isenta ou N\xC3\xA3o Tributada): \"-460,00\" tem sinal"},
+      {"an invoice number longer than its field", k10 + "\n" + k11 + "\n" + k50_with(7, "1234567") + "\n",
+       {"-o", "saida.txt"}, nullptr, {}, 1, "campo 7 (N\xC3\xBAmero): \"1234567\" tem 7 algarismos; o campo tem 6"},
+      {"no record 11", k10 + "\n" + k50 + "\n", {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:2: 50: falta o registro 11"},
+      {"only record 10", k10 + "\n", {"-o", "saida.txt"}, nullptr, {}, 1, "entrada.txt: falta o registro 11"},
+      {"11 before 10", k11 + "\n" + k10 + "\n", {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:1: 11: um arquivo do SINTEGRA come\xC3\xA7" "a com o registro 10"},
+      {"only record 11", k11 + "\n", {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:1: 11: um arquivo do SINTEGRA come\xC3\xA7" "a com o registro 10"},
+      {"a record before record 10", k50 + "\n" + k10 + "\n" + k11 + "\n", {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:1: 50: um arquivo do SINTEGRA come\xC3\xA7" "a com o registro 10"},
+      {"53 before 50",
+       k10 + "\n" + k11 + "\n|53|07351962000134|647381200112|03012013|SP|55|1|4521|1403|T|100,00|18,00|0|N||\n" +
+           k50 + "\n",
+       {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:4: 50: fora de ordem: o registro 50 vem antes do registro 53 (linha 3)"},
+      {"an UTF-8 input read as Windows-1252", valid_input(), {"-o", "saida.txt", "--cp1252"}, nullptr, {}, 1,
+       "entrada.txt:1: 10: o campo 3 parece UTF-8"},
+      {"a mistyped record", k10 + "\n" + k11 + "\n|5O|\n", {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:3: 5O: registro desconhecido (seria 50?)"},
+  };
+  for (const Misuse& row : rows) {
+    SCOPED_TRACE(row.name);
+    fs::remove_all(dir_);
+    fs::remove_all(other_folder);
+    fs::create_directory(dir_);
+    write_file(dir_ / "entrada.txt", row.input);
+    if (row.prepare) row.prepare(dir_);
+    const auto before = snapshot(dir_);
+    std::vector<std::string> args{"gerar", "entrada.txt"};
+    args.insert(args.end(), row.args.begin(), row.args.end());
+    Outcome r = run(args, row.env);
+    EXPECT_EQ(r.status, row.status) << r.err;
+    EXPECT_NE(r.err.find(row.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(snapshot(dir_), before) << "a file was changed, added or removed";
+  }
+}
+
+// As an ordinary user, in a folder anyone may write (where renaming over the file would
+// succeed), a file of another owner that this user may not write stays as it was. Root
+// may write any file, so the test acts as nobody.
+TEST_F(Program, AFileTheUserMayNotWriteIsNotReplaced) {
+  if (geteuid() != 0 || access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to act as another user";
+  fs::permissions(root_, fs::perms::all);
+  fs::permissions(dir_, fs::perms::all);
+  write_file(dir_ / "entrada.txt", valid_input());
+  write_file(dir_ / "saida.txt", "anterior");  // root's, mode 0644
+  auto as_nobody = [&](const std::string& output) {
+    return wait(start({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", ESCRITURADOR_PROGRAM,
+                       "gerar", "entrada.txt", "-o", output},
+                      {"LC_ALL=C"}));
+  };
+  Outcome r = as_nobody("saida.txt");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("saida.txt: n\xC3\xA3o pode ser substitu\xC3\xAD" "do: Permission denied"), std::string::npos)
+      << r.err;
+  EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
+  EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "saida.txt"}));
+
+  r = as_nobody("nova.txt");  // the same user writes a new file there
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "nova.txt", "saida.txt"}));
+}
+
+TEST_F(Program, ASymbolicLinkIsWrittenThroughToItsTarget) {
+  write_file(dir_ / "entrada.txt", valid_input());
+  fs::create_directory(root_ / "arquivos");
+  write_file(root_ / "arquivos" / "sintegra.txt", "anterior");
+  fs::permissions(root_ / "arquivos" / "sintegra.txt", fs::perms::owner_read | fs::perms::owner_write);
+  fs::create_symlink("../arquivos/sintegra.txt", dir_ / "saida.txt");
+  fs::create_symlink("saida.txt", dir_ / "atalho.txt");  // a link to a link
+  Outcome r = run({"gerar", "entrada.txt", "-o", "atalho.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "atalho.txt"));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "saida.txt"));
+  EXPECT_EQ(crlf_lines(read_file(root_ / "arquivos" / "sintegra.txt")).size(), 4u);
+  EXPECT_EQ(fs::status(root_ / "arquivos" / "sintegra.txt").permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write)
+      << "the replaced file keeps its permissions";
+  EXPECT_EQ(r.err, "atalho.txt -> " + (root_ / "arquivos" / "sintegra.txt").string() +
+                       ": 4 linhas (10: 1, 11: 1, 50: 1, 90: 1) escritas\n");
+  EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"atalho.txt", "entrada.txt", "saida.txt"}));
+  EXPECT_EQ(fs::directory_iterator(root_ / "arquivos")->path().filename(), "sintegra.txt");
+}
+
+TEST_F(Program, DashWritesToStandardOutputAndLongTextIsAWarning) {
+  const std::string long_street = std::string(40, 'R');
+  write_file(dir_ / "entrada.txt",
+             k10 + "\n|11|" + long_street + "|1475|LOJA 2|CAPIVARI|12460-000|MARIA|(12) 3662-1844|\n" + k50 + "\n");
+  Outcome r = run({"gerar", "entrada.txt", "-o", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = crlf_lines(r.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[1].substr(0, 36), "11" + std::string(34, 'R'));
+  EXPECT_NE(lines[1].find("12460000"), std::string::npos) << "the CEP's dash dropped: " << lines[1];
+  EXPECT_EQ(r.err,
+            "entrada.txt:2: 11: aviso: campo 1 (Logradouro): \"" + long_street +
+                "\" tem 40 caracteres; cabem 34, o resto fica de fora\n"
+                "sa\xC3\xAD" "da padr\xC3\xA3o: 4 linhas (10: 1, 11: 1, 50: 1, 90: 1) escritas\n");
+  EXPECT_EQ(files_in_dir(), std::vector<std::string>{"entrada.txt"}) << "no file named -";
+
+  // A refused input writes nothing at all to standard output.
+  write_file(dir_ / "entrada.txt", k10 + "\n" + k11 + "\n" + k50_with(10, "8460") + "\n");
+  r = run({"gerar", "entrada.txt", "-o", "-"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+}
+
+TEST_F(Program, InterruptedWhileWritingLeavesTheEarlierOutputAndNothingElse) {
+  write_file(dir_ / "entrada.txt", invoices_input(300000));
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    write_file(dir_ / "saida.txt", "anterior");
+    pid_t pid = start({ESCRITURADOR_PROGRAM, "gerar", "entrada.txt", "-o", "saida.txt"});
+    ASSERT_GT(pid, 0);
+    bool caught = false;
+    for (int i = 0; i < 20000 && !caught; ++i) {
+      caught = writing_output(pid);
+      if (!caught) usleep(500);
+    }
+    kill(pid, signal);
+    Outcome r = wait(pid);
+    ASSERT_TRUE(caught) << r.err;
+    EXPECT_EQ(r.status, 128 + signal);
+    EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
+    EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "saida.txt"}));
+  }
+}
+
+// `campos` for one record of each family: its fields in input order, their widths and
+// forms, and the library's checks of each.
+TEST_F(Program, CamposTeachesEachRecordsFields) {
+  struct Case {
+    std::string record;
+    std::vector<std::string> parts;
+  };
+  const std::vector<Case> cases = {
+      {"10", {"Registro 10: 11 campos; linha de 126 caracteres", " 7  Data Inicial\n    8 posi\xC3\xA7\xC3\xB5" "es; data ddmmaaaa",
+              " 1  CNPJ ou CPF\n    14 posi\xC3\xA7\xC3\xB5" "es; inteiro\n    verifica: -6   CGC/MF ou CPF Inv\xC3\xA1lido\n",
+              " 9  C\xC3\xB3" "digo de Conv\xC3\xAAnio\n    1 posi\xC3\xA7\xC3\xA3o; texto\n"}},
+      {"50", {"10  Valor Total\n    13 posi\xC3\xA7\xC3\xB5" "es; valor com 2 casas decimais\n",
+              " 8  CFOP\n    4 posi\xC3\xA7\xC3\xB5" "es; inteiro\n"
+              "    verifica: -10  C\xC3\xB3" "digo Fiscal de Opera\xC3\xA7\xC3\xB5" "es e Presta\xC3\xA7\xC3\xB5" "es (CFOP) Inv\xC3\xA1lido\n",
+              " 2  Inscri\xC3\xA7\xC3\xA3o Estadual\n    14 posi\xC3\xA7\xC3\xB5" "es; inscri\xC3\xA7\xC3\xA3o estadual"}},
+      {"E15", {"10  Quantidade\n    7 posi\xC3\xA7\xC3\xB5" "es; n\xC3\xBAmero s\xC3\xB3 com algarismos (o leiaute n\xC3\xA3o fixa as casas decimais)",
+               "15  Valor Total L\xC3\xADquido\n    14 posi\xC3\xA7\xC3\xB5" "es; valor com 2 casas decimais",
+               "verifica\xC3\xA7\xC3\xB5" "es do registro:\n    -99  RegistroE00 n\xC3\xA3o informado"}},
+      {"54", {"Registro 54: 15 campos"}},
+      {"70", {"Registro 70:"}},
+      {"88SF", {"Registro 88SF:"}},
+      {"8801_PB", {"Registro 8801_PB:"}},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run({"campos", c.record});
+    EXPECT_EQ(r.status, 0) << c.record << r.err;
+    for (const std::string& part : c.parts) EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+  }
+  Outcome all = run({"campos"});
+  EXPECT_EQ(all.status, 0);
+  EXPECT_NE(all.out.find("  50               16 campos, linha de 126 caracteres\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("  E15              23 campos, linha de 267 caracteres\n"), std::string::npos) << all.out;
+}
+
+TEST_F(Program, HelpAndSuggestions) {
+  for (const char* help : {"ajuda", "help", "--help"}) {
+    Outcome r = run({help});
+    EXPECT_EQ(r.status, 0) << help;
+    EXPECT_NE(r.out.find("escriturador campos"), std::string::npos) << help;
+    EXPECT_NE(r.out.find("8.460,00"), std::string::npos) << help;
+    EXPECT_NE(r.out.find("ddmmaaaa"), std::string::npos) << help;
+  }
+  const std::vector<std::pair<std::vector<std::string>, std::string>> slips = {
+      {{"gerra", "a.txt"}, "comando desconhecido: gerra (seria gerar?)"},
+      {{"campo", "50"}, "comando desconhecido: campo (seria campos?)"},
+      {{"campos", "5O"}, "registro desconhecido: 5O (seria 50?)"},
+      {{"campos", "e15"}, "registro desconhecido: e15 (seria E15?)"},
+  };
+  for (const auto& [args, text] : slips) {
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 2) << text;
+    EXPECT_NE(r.err.find("escriturador: " + text + "\n"), std::string::npos) << r.err;
+  }
+}
+
+// The system's own messages come in the user's language where the system has it.
+TEST_F(Program, SystemMessagesFollowTheLocale) {
+  Outcome c = run({"gerar", "falta.txt", "-o", "saida.txt"}, {"LC_ALL=C"});
+  EXPECT_NE(c.err.find("No such file or directory"), std::string::npos) << c.err;
+  std::string translated;
+  if (std::setlocale(LC_ALL, "pt_BR.UTF-8") != nullptr) translated = std::strerror(ENOENT);
+  std::setlocale(LC_ALL, "C");
+  if (translated.empty() || translated == "No such file or directory")
+    GTEST_SKIP() << "no pt_BR.UTF-8 locale with the system's translations here";
+  Outcome pt = run({"gerar", "falta.txt", "-o", "saida.txt"}, {"LC_ALL=pt_BR.UTF-8"});
+  EXPECT_NE(pt.err.find(translated), std::string::npos) << pt.err;
 }
 
 }  // namespace

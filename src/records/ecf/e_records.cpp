@@ -96,7 +96,7 @@ constexpr auto kE02Fields = join(kPrinter, {
     {8, "Data do Cadastro", 8, Form::Date},
     {9, "Hora do Cadastro", 6, Form::Number},
     {10, "CRO", 6, Form::Number},
-    {11, "Grande Total", 18, Form::Number},
+    amount(11, "Grande Total", 18),
     {12, "Número do Usuário", 2, Form::Number},
 });
 
@@ -115,7 +115,7 @@ constexpr auto kE12Fields = join(kDocument, {
     {8, "Data do Movimento", 8, Form::Date},
     {9, "Data de Emissão", 8, Form::Date},
     {10, "Hora de Emissão", 6, Form::Number},
-    {11, "Venda Bruta Diária", 14, Form::Number},
+    amount(11, "Venda Bruta Diária", 14),
     {12, "Incidência de Desconto ISSQN", 1, Form::Text},
 });
 
@@ -128,7 +128,7 @@ constexpr Check kE12Checks[] = {
 constexpr auto kE13Fields = join(kDocument, {
     {5, "CRZ", 6, Form::Number},
     {6, "Totalizador Parcial", 7, Form::Text},
-    {7, "Valor Acumulado", 13, Form::Number},
+    amount(7, "Valor Acumulado", 13),
 });
 
 constexpr Check kE13Checks[] = {
@@ -140,14 +140,14 @@ constexpr auto kE14Fields = join(kDocument, {
     {5, "CCF", 6, Form::Number},
     {6, "COO", 6, Form::Number},
     {7, "Data de Início da Emissão", 8, Form::Date},
-    {8, "Subtotal", 14, Form::Number},
-    {9, "Desconto sobre Subtotal", 13, Form::Number},
+    amount(8, "Subtotal", 14),
+    amount(9, "Desconto sobre Subtotal", 13),
     {10, "Indicador do Tipo de Desconto sobre subtotal", 1, Form::Text},
-    {11, "Acréscimo sobre Subtotal", 13, Form::Number},
+    amount(11, "Acréscimo sobre Subtotal", 13),
     {12, "Indicador do Tipo de Acréscimo sobre subtotal", 1, Form::Text},
-    {13, "Valor Total Líquido", 14, Form::Number},
+    amount(13, "Valor Total Líquido", 14),
     {14, "Indicador de Cancelamento", 1, Form::Text},
-    {15, "Acréscimo Cancelado", 13, Form::Number},
+    amount(15, "Acréscimo Cancelado", 13),
     {16, "Ordem de Aplicação de Desconto e Acréscimo", 1, Form::Text},
     {17, "Nome do Adquirente", 40, Form::Text},
     {18, "CNPJ ou CPF", 14, Form::Number},
@@ -162,23 +162,25 @@ constexpr Check kE14Checks[] = {
     {"-4   Indicador de Cancelamento Inválido :: "_ansi, valid<Verifica_Indicador_Cancelamento>, 14},
 };
 
+// Amounts of the E records carry two implied decimals. The quantities and the unit price
+// of an item carry as many as its own fields 22 and 23 say, so the layout leaves them open.
 constexpr auto kE15Fields = join(kDocument, {
     {5, "COO", 6, Form::Number},
     {6, "CCF", 6, Form::Number},
     {7, "Número do Item", 3, Form::Number},
     {8, "Código do Produto", 14, Form::Text},
     {9, "Descrição", 100, Form::Text},
-    {10, "Quantidade", 7, Form::Number},
+    amount(10, "Quantidade", 7, kUnsettled),
     {11, "Unidade", 3, Form::Text},
-    {12, "Valor Unitário", 8, Form::Number},
-    {13, "Desconto sobre Item", 8, Form::Number},
-    {14, "Acréscimo sobre Item", 8, Form::Number},
-    {15, "Valor Total Líquido", 14, Form::Number},
+    amount(12, "Valor Unitário", 8, kUnsettled),
+    amount(13, "Desconto sobre Item", 8),
+    amount(14, "Acréscimo sobre Item", 8),
+    amount(15, "Valor Total Líquido", 14),
     {16, "Totalizador Parcial", 7, Form::Text},
     {17, "Indicador de Cancelamento", 1, Form::Text},
-    {18, "Quantidade Cancelada", 7, Form::Number},
-    {19, "Valor Cancelado", 13, Form::Number},
-    {20, "Acréscimo Cancelado", 13, Form::Number},
+    amount(18, "Quantidade Cancelada", 7, kUnsettled),
+    amount(19, "Valor Cancelado", 13),
+    amount(20, "Acréscimo Cancelado", 13),
     {21, "Regra de Cálculo", 1, Form::Text},
     {22, "Casas Decimais da Quantidade", 1, Form::Number},
     {23, "Casas Decimais do Valor Unitário", 1, Form::Number},
@@ -213,9 +215,9 @@ constexpr auto kE21Fields = join(kDocument, {
     {6, "CCF", 6, Form::Number},
     {7, "GNF", 6, Form::Number},
     {8, "Meio de Pagamento", 15, Form::Text},
-    {9, "Valor Pago", 13, Form::Number},
+    amount(9, "Valor Pago", 13),
     {10, "Indicador de Estorno", 1, Form::Text},
-    {11, "Valor Estornado", 13, Form::Number},
+    amount(11, "Valor Estornado", 13),
 });
 
 constexpr Check kE21Checks[] = {

@@ -12,14 +12,6 @@ namespace {
 
 using namespace checks;
 
-// A taxpayer identified by CPF in record 10 is stored as three zeros and the eleven
-// digits of the CPF; it is recognised there.
-Verdict taxpayer_cnpj_or_cpf(const Context& ctx, const Check& c) {
-  std::string_view v = ctx.field(c.field);
-  bool cpf = v.size() == 14 && v.substr(0, 3) == "000" && Verifica_CPF(v.substr(3));
-  return Verifica_CNPJ(v) || cpf ? Verdict::Pass : Verdict::Fail;
-}
-
 constexpr Field kTaxpayerFields[] = {
     {1, "CNPJ", 14, Form::Number, {}, Source::TaxpayerCnpj},
     {2, "Inscrição Estadual", 14, Form::InscEst, {}, Source::TaxpayerIe},
@@ -44,7 +36,6 @@ constexpr Entry kEntries[] = {
     {"86", Counter::R86}, {"88", Counter::R88},
 };
 
-constexpr std::size_t kHeadWidth = 30;      // "90", CNPJ and state registration
 constexpr std::size_t kEntriesEnd = 125;    // the last column an entry may reach
 constexpr std::size_t kEntryWidth = 10;
 constexpr std::int32_t kFixedLines = 3;     // record 10, record 11 and the first line 90

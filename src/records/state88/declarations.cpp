@@ -13,15 +13,6 @@ namespace {
 
 using namespace checks;
 
-// The taxpayer number as record 10 stored it: a CNPJ, or a CPF written as three zeros
-// and its eleven digits, which is where its check digits are read (the first eleven
-// digits of the stored number are not a CPF).
-Verdict taxpayer_cnpj_or_cpf(const Context& ctx, const Check& c) {
-  std::string_view v = ctx.field(c.field);
-  bool cpf = v.size() == 14 && v.starts_with("000") && Verifica_CPF(v.substr(3));
-  return Verifica_CNPJ(v) || cpf ? Verdict::Pass : Verdict::Fail;
-}
-
 constexpr Field kTaxpayerCnpj{1, "CNPJ", 14, Form::Number, {}, Source::TaxpayerCnpj};
 constexpr Field kTaxpayerIe{2, "Inscrição Estadual", 14, Form::Number, {}, Source::TaxpayerIe};
 

@@ -1,0 +1,114 @@
+// The C++ API: the small file every host writes, structured errors, and sessions that
+// keep their own taxpayer, period and counters side by side and on several threads.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "escriturador.hpp"
+
+namespace {
+
+const std::filesystem::path kSource = ESCRITURADOR_SOURCE_DIR;
+
+std::string committed_small_file() {
+  std::ifstream in(kSource / "tests/data/small-file.txt", std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+constexpr std::string_view kInvoices[3][16] = {
+    {"07351962000134", "647381200112", "03012013", "SP", "55", "1", "4521", "1101", "T",
+     "341250", "325000", "58500", "0", "16250", "1800", "N"},
+    {"60284715000145", "9041728636", "07012013", "PR", "55", "2", "18734", "2101", "T",
+     "204600", "186000", "22320", "0", "18600", "1200", "N"},
+    {"27501843000128", "86423170", "16012013", "RJ", "55", "1", "2304", "6101", "P",
+     "325500", "310000", "37200", "0", "15500", "1200", "N"},
+};
+
+escriturador::Line head(escriturador::Session& s, std::string_view first, std::string_view last) {
+  return s.Registro10("14572338000122", "254128735108",
+                      "DOCERIA E CHOCOLATES S\xC3O BENTO LTDA", "CAMPOS DO JORD\xC3O", "SP",
+                      "1236621845", first, last, "3", "3", "1");
+}
+
+// The file of tests/data/small-file.txt through one session.
+std::string small_file(escriturador::Session& s) {
+  std::string file;
+  auto keep = [&](const escriturador::Line& line) { file += *line + "\r\n"; };
+  keep(head(s, "01012013", "31012013"));
+  keep(s.Registro11("AVENIDA FREI ORESTES GIRARDI", "1475", "LOJA 2", "CAPIVARI", "12460000",
+                    "MARIA APARECIDA DOS SANTOS", "1236621844"));
+  for (const auto& fields : kInvoices) keep(s.build("50", fields));
+  for (const std::string& line : s.totals()) file += line + "\r\n";
+  return file;
+}
+
+TEST(CppSession, WritesTheSmallFile) {
+  escriturador::Session s(kSource / "data");
+  EXPECT_EQ(small_file(s), committed_small_file());
+}
+
+TEST(CppSession, RefusedLineIsAStructuredError) {
+  escriturador::Session s(kSource / "data");
+  ASSERT_TRUE(head(s, "01012013", "31012013"));
+  std::vector<std::string_view> fields(std::begin(kInvoices[0]), std::end(kInvoices[0]));
+  fields[0] = "07351962000135";
+  escriturador::Line line = s.build("Registro50", fields);
+  ASSERT_FALSE(line);
+  EXPECT_EQ(line.error().code, 2);
+  EXPECT_EQ(line.error().message, "-2   CNPJ ou CPF Inv\xE1lido :: 07351962000135");
+  EXPECT_EQ(line.error().text, "CNPJ ou CPF Inv\xE1lido :: 07351962000135");
+  EXPECT_EQ(line.error().field, "CNPJ ou CPF");
+  EXPECT_THROW(line.value(), std::runtime_error);
+
+  struct Case {
+    const char* builder;
+    std::size_t fields;
+  } cases[] = {{"Registro99", 0}, {"Registro50", 15}};
+  for (const Case& c : cases) {
+    std::vector<std::string_view> some(c.fields);
+    escriturador::Line wrong = s.build(c.builder, some);
+    EXPECT_EQ(wrong.error().code, 1) << c.builder << ": " << wrong.error().message;
+  }
+}
+
+TEST(CppSession, SessionsKeepTheirOwnPeriodAndCounters) {
+  escriturador::Session january(kSource / "data");
+  escriturador::Session february(kSource / "data");
+  ASSERT_TRUE(head(january, "01012013", "31012013"));
+  ASSERT_TRUE(head(february, "01022013", "28022013"));
+  EXPECT_TRUE(january.build("50", kInvoices[0]));
+  escriturador::Line outside = february.build("50", kInvoices[0]);
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(outside.error().code, 8) << outside.error().message;
+  // January counted its invoice; February counted none.
+  EXPECT_NE(january.totals().front().find("5000000001"), std::string::npos);
+  EXPECT_EQ(february.totals().front().find("50000000"), std::string::npos);
+}
+
+TEST(CppSession, OneSessionPerThread) {
+  const std::string wanted = committed_small_file();
+  std::vector<std::string> files(4);
+  std::vector<std::thread> threads;
+  for (std::string& file : files)
+    threads.emplace_back([&file] {
+      for (int i = 0; i < 20; ++i) {
+        escriturador::Session s(kSource / "data");
+        file = small_file(s);
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  for (const std::string& file : files) EXPECT_EQ(file, wanted);
+}
+
+TEST(CppSession, KnowsEveryBuilderOfTheList) {
+  auto names = escriturador::Session::builders();
+  EXPECT_NE(std::find(names.begin(), names.end(), "Registro50"), names.end());
+  EXPECT_NE(std::find(names.begin(), names.end(), "RegistroE15"), names.end());
+}
+
+}  // namespace

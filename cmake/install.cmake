@@ -1,0 +1,134 @@
+# What `cmake --install` puts in place, and the two ways a C or C++ project finds it:
+#
+#   lib/libescriturador.so (bin/Escriturador.dll)     the library
+#   include/escriturador.h, escriturador_exports*.inc  the C header and its export list
+#   share/escriturador/cfop.res, ncm.res               the example reference tables
+#   share/escriturador/pascal/Escriturador.pas         the Pascal unit
+#   share/escriturador/python/escriturador/            the Python module
+#   bin/escriturador                                   the command-line program
+#   lib/cmake/Escriturador/                            find_package(Escriturador):
+#                                                      the target Escriturador::escriturador
+#   lib/pkgconfig/escriturador.pc                      pkg-config escriturador
+#
+# The program loads the library and reads the tables beside its own executable. On
+# Linux it lives in libexec/escriturador/ with links to the library and the tables, and
+# bin/escriturador links to it (the executable's path is read with links resolved). On
+# Windows it goes to bin/ beside the DLL, and the tables too.
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(ESC_DATADIR ${CMAKE_INSTALL_DATADIR}/escriturador)
+set(ESC_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Escriturador)
+
+install(TARGETS escriturador EXPORT EscrituradorTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The export list's files are taken as they are at install time, sub-lists included.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
+  FILES_MATCHING PATTERN "escriturador.h"
+                 PATTERN "escriturador_exports*.inc")
+install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm.res
+  DESTINATION ${ESC_DATADIR})
+if(DEFINED ESCRITURADOR_PASCAL_UNIT)
+  install(FILES ${ESCRITURADOR_PASCAL_UNIT} DESTINATION ${ESC_DATADIR}/pascal)
+endif()
+if(DEFINED ESCRITURADOR_PYTHON_PACKAGE)
+  install(DIRECTORY ${ESCRITURADOR_PYTHON_PACKAGE} DESTINATION ${ESC_DATADIR}/python
+    PATTERN "__pycache__" EXCLUDE)
+endif()
+
+if(TARGET escriturador_cli)
+  if(WIN32)
+    install(TARGETS escriturador_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm.res
+      DESTINATION ${CMAKE_INSTALL_BINDIR})
+  else()
+    set(ESC_PROGRAMDIR ${CMAKE_INSTALL_LIBEXECDIR}/escriturador)
+    install(TARGETS escriturador_cli RUNTIME DESTINATION ${ESC_PROGRAMDIR})
+    # Relative links, so that the installed tree may be moved as a whole.
+    file(RELATIVE_PATH to_lib /${ESC_PROGRAMDIR} /${CMAKE_INSTALL_LIBDIR})
+    file(RELATIVE_PATH to_data /${ESC_PROGRAMDIR} /${ESC_DATADIR})
+    file(RELATIVE_PATH to_program /${CMAKE_INSTALL_BINDIR} /${ESC_PROGRAMDIR})
+    install(CODE "
+      set(root \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}\")
+      file(MAKE_DIRECTORY \"\${root}/${CMAKE_INSTALL_BINDIR}\")
+      foreach(link_target
+              \"${to_lib}/libescriturador.so;${ESC_PROGRAMDIR}/libescriturador.so\"
+              \"${to_data}/cfop.res;${ESC_PROGRAMDIR}/cfop.res\"
+              \"${to_data}/ncm.res;${ESC_PROGRAMDIR}/ncm.res\"
+              \"${to_program}/escriturador;${CMAKE_INSTALL_BINDIR}/escriturador\")
+        list(GET link_target 0 target)
+        list(GET link_target 1 link)
+        message(STATUS \"Linking: \${root}/\${link} -> \${target}\")
+        file(CREATE_LINK \"\${target}\" \"\${root}/\${link}\" SYMBOLIC)
+      endforeach()")
+  endif()
+endif()
+
+# find_package(Escriturador): the imported target Escriturador::escriturador.
+install(EXPORT EscrituradorTargets NAMESPACE Escriturador:: DESTINATION ${ESC_CMAKEDIR})
+file(RELATIVE_PATH config_to_data /${ESC_CMAKEDIR} /${ESC_DATADIR})
+file(WRITE ${PROJECT_BINARY_DIR}/EscrituradorConfig.cmake
+  "# Escriturador: the library of SINTEGRA and fiscal-printer file lines.\n"
+  "# Gives the imported target Escriturador::escriturador (the shared library and its\n"
+  "# headers) and ESCRITURADOR_TABLES_DIR, the folder of the example reference tables.\n"
+  "include(\${CMAKE_CURRENT_LIST_DIR}/EscrituradorTargets.cmake)\n"
+  "get_filename_component(ESCRITURADOR_TABLES_DIR\n"
+  "  \"\${CMAKE_CURRENT_LIST_DIR}/${config_to_data}\" ABSOLUTE)\n")
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/EscrituradorConfigVersion.cmake
+  VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/EscrituradorConfig.cmake
+              ${PROJECT_BINARY_DIR}/EscrituradorConfigVersion.cmake
+  DESTINATION ${ESC_CMAKEDIR})
+
+# pkg-config escriturador: paths relative to the .pc file, so that any prefix works.
+file(RELATIVE_PATH pc_to_prefix /${CMAKE_INSTALL_LIBDIR}/pkgconfig /)
+string(REGEX REPLACE "/$" "" pc_to_prefix "${pc_to_prefix}")
+file(WRITE ${PROJECT_BINARY_DIR}/escriturador.pc
+  "prefix=\${pcfiledir}/${pc_to_prefix}\n"
+  "libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}\n"
+  "includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}\n"
+  "tablesdir=\${prefix}/${ESC_DATADIR}\n"
+  "\n"
+  "Name: Escriturador\n"
+  "Description: Lines of the SINTEGRA magnetic file and of the fiscal-printer electronic file\n"
+  "Version: ${PROJECT_VERSION}\n"
+  "Libs: -L\${libdir} -lescriturador\n"
+  "Cflags: -I\${includedir}\n")
+install(FILES ${PROJECT_BINARY_DIR}/escriturador.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+
+# The consumer project in tests/consumer, built against an installed copy in a
+# temporary prefix through find_package and through pkg-config, then run.
+# (Not under the sanitizers: the consumer is not instrumented.)
+string(FIND "${CMAKE_C_FLAGS} ${CMAKE_CXX_FLAGS} ${CMAKE_SHARED_LINKER_FLAGS}" "-fsanitize" flagged)
+if(ESCRITURADOR_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT ESCRITURADOR_SANITIZE
+   AND flagged EQUAL -1)
+  if(TARGET escriturador_cli)
+    set(with_program ON)
+  else()
+    set(with_program OFF)
+  endif()
+  add_test(NAME Install.Consumer
+    COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPROGRAM=${with_program}
+            -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DCONFIG=$<CONFIG>
+            -DWORK_DIR=${PROJECT_BINARY_DIR}/tests/consumer
+            -DC_COMPILER=${CMAKE_C_COMPILER}
+            -P ${PROJECT_SOURCE_DIR}/tests/consumer/run.cmake)
+  set_tests_properties(Install.Consumer PROPERTIES TIMEOUT 300)
+endif()
+
+# A Debian package of the same tree: cpack -G DEB in the build directory.
+set(CPACK_PACKAGE_NAME escriturador)
+set(CPACK_PACKAGE_VENDOR "Escriturador")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Lines of the SINTEGRA magnetic file and of the fiscal-printer electronic file")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY escriturador)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Escriturador")
+set(CPACK_DEBIAN_PACKAGE_SECTION libs)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_GENERATOR DEB)
+include(CPack)

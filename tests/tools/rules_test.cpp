@@ -1,0 +1,196 @@
+// How the program reads a typed field and the order of the records, as tables.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/catalog.hpp"
+#include "rules.hpp"
+
+namespace {
+
+using esc::Field;
+using esc::Form;
+using escriturador::read_field;
+
+const Field kTotal = esc::amount(10, "Valor Total", 13);
+const Field kRate = esc::amount(15, "Alíquota", 4);
+const Field kQuantity = esc::amount(8, "Quantidade", 11, 3);
+const Field kOpen = esc::amount(10, "Quantidade", 7, esc::kUnsettled);
+const Field kNumber{7, "Número", 6, Form::Number};
+const Field kCnpj{1, "CNPJ ou CPF", 14, Form::Number};
+const Field kPhone{7, "Telefone", 12, Form::Number};
+const Field kDate{3, "Data de Emissão", 8, Form::Date};
+const Field kName{3, "Razão Social", 10, Form::Text};
+const Field kIe{2, "Inscrição Estadual", 14, Form::InscEst};
+const Field kTaxpayer{.arg = 1, .name = "CNPJ", .width = 14, .form = Form::Number, .source = esc::Source::TaxpayerCnpj};
+
+struct Row {
+  const Field* field;
+  std::string typed;
+  std::string value;    // what goes to the library, when taken
+  std::string problem;  // a part of the refusal, when refused
+};
+
+TEST(ReadField, AmountsCodesAndDatesAsTyped) {
+  const std::vector<Row> rows = {
+      // Amounts: Brazilian forms, decimals filled in.
+      {&kTotal, "8.460,00", "846000", ""},
+      {&kTotal, "8460,00", "846000", ""},
+      {&kTotal, "8460,5", "846050", ""},
+      {&kTotal, "0,5", "050", ""},
+      {&kTotal, ",5", "50", ""},
+      {&kTotal, "1.234.567,89", "123456789", ""},
+      {&kTotal, "0", "0", ""},
+      {&kTotal, "0000", "0", ""},
+      {&kTotal, "", "", ""},
+      {&kTotal, " 12,30 ", "1230", ""},
+      {&kTotal, "99999999999,99", "9999999999999", ""},
+      {&kRate, "7,5", "750", ""},
+      {&kRate, "18,00", "1800", ""},
+      {&kQuantity, "2,5", "2500", ""},
+      {&kQuantity, "1.000,125", "1000125", ""},
+      {&kTotal, "8460", "", "campo 10 (Valor Total): \"8460\" não tem vírgula decimal; o campo tem 2 casas decimais"},
+      {&kTotal, "abc", "", "\"abc\" tem \"a\""},
+      {&kTotal, "1O.46O,OO", "", "tem \"O\""},
+      {&kTotal, "-460,00", "", "tem sinal"},
+      {&kTotal, "+460,00", "", "tem sinal"},
+      {&kTotal, "7,555", "", "tem 3 casas decimais; o campo tem 2"},
+      {&kTotal, "8460.00", "", "ponto fora do lugar"},
+      {&kTotal, "84.60,00", "", "ponto fora do lugar"},
+      {&kTotal, "8.460", "", "não tem vírgula decimal"},
+      {&kTotal, "1,2,3", "", "mais de uma vírgula"},
+      {&kTotal, "12,", "", "não tem algarismos depois da vírgula"},
+      {&kTotal, "1,000.5", "", "ponto depois da vírgula"},
+      {&kTotal, "R$ 10,00", "", "tem \"R\""},
+      {&kTotal, "100000000000,00", "", "não cabe no campo, de 13 algarismos (até 99999999999,99)"},
+      {&kRate, "100,00", "", "não cabe no campo, de 4 algarismos (até 99,99)"},
+      {&kQuantity, "1,2345", "", "tem 4 casas decimais; o campo tem 3"},
+      // Decimals the layout leaves open: the digits as they go in.
+      {&kOpen, "12500", "12500", ""},
+      {&kOpen, "12,5", "", "deve ter só algarismos: o leiaute não fixa as casas decimais"},
+      {&kOpen, "12345678", "", "tem 8 algarismos; o campo tem 7"},
+      // Codes, counts, identifiers: punctuation dropped, letters and overflow refused.
+      {&kNumber, "123456", "123456", ""},
+      {&kNumber, "0001234", "001234", ""},
+      {&kNumber, "1234567", "", "campo 7 (Número): \"1234567\" tem 7 algarismos; o campo tem 6"},
+      {&kNumber, "12a", "", "tem \"a\"; um código ou número se escreve só com algarismos"},
+      {&kNumber, "1,00", "", "tem vírgula"},
+      {&kNumber, "-5", "", "tem sinal"},
+      {&kCnpj, "11.222.333/0001-81", "11222333000181", ""},
+      {&kCnpj, "111.444.777-35", "11144477735", ""},
+      {&kPhone, "(11) 3333-4444", "1133334444", ""},
+      {&kDate, "31/01/2013", "31012013", ""},
+      {&kDate, "31012013", "31012013", ""},
+      {&kDate, "3l012013", "", "uma data (ddmmaaaa) se escreve só com algarismos"},
+      {&kDate, "310120130", "", "tem 9 algarismos; o campo tem 8"},
+      // Text is taken as it stands.
+      {&kName, "PADARIA", "PADARIA", ""},
+      {&kIe, "110.042.490.114", "110.042.490.114", ""},
+      // A field the session fills: whatever is typed.
+      {&kTaxpayer, "qualquer", "qualquer", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.field->name) + " <- " + row.typed);
+    escriturador::Reading r = read_field(*row.field, row.typed);
+    if (row.problem.empty()) {
+      EXPECT_EQ(r.problem, "");
+      EXPECT_EQ(r.value, row.value);
+    } else {
+      EXPECT_NE(r.problem.find(row.problem), std::string::npos) << r.problem;
+      EXPECT_EQ(r.problem.rfind("campo ", 0), 0u) << "the message names the field: " << r.problem;
+    }
+    EXPECT_EQ(r.warning, "");
+  }
+}
+
+TEST(ReadField, TextLongerThanItsFieldIsTakenWithAWarning) {
+  escriturador::Reading r = read_field(kName, "PADARIA E CONFEITARIA");
+  EXPECT_EQ(r.problem, "");
+  EXPECT_EQ(r.value, "PADARIA E CONFEITARIA");
+  EXPECT_EQ(r.warning,
+            "campo 3 (Razão Social): \"PADARIA E CONFEITARIA\" tem 21 caracteres; cabem 10, o resto fica de fora");
+  // A state registration counts its letters and digits, as the library keeps only those.
+  EXPECT_EQ(read_field(kIe, "110.042.490.114").warning, "");
+  EXPECT_NE(read_field(kIe, "110.042.490.114.999").warning.find("tem 15 caracteres; cabem 14"), std::string::npos);
+}
+
+// Every field of every record says how it is typed: a Number field's decimals are 0,
+// a count of places that fits the field, or unsettled.
+TEST(ReadField, EveryListedRecordHasItsFieldTable) {
+  for (const esc::NamedLayout& l : esc::all_layouts()) {
+    SCOPED_TRACE(l.builder);
+    ASSERT_NE(l.layout, nullptr);
+    for (std::size_t arg = 1; arg <= esc::arguments(*l.layout); ++arg) {
+      const Field* f = escriturador::field_of(*l.layout, arg);
+      ASSERT_NE(f, nullptr) << arg;
+      EXPECT_FALSE(escriturador::describe_form(*f).empty()) << f->name;
+      if (f->form == Form::Number)
+        EXPECT_TRUE(f->decimals == esc::kUnsettled || (f->decimals >= 0 && f->decimals < f->width)) << f->name;
+      else
+        EXPECT_EQ(f->decimals, 0) << f->name << ": decimals on a field that is no number";
+    }
+  }
+  EXPECT_EQ(esc::find_layout("Registro50"), esc::all_layouts()[2].layout);
+  EXPECT_EQ(esc::find_layout("Registro99"), nullptr);
+}
+
+struct Step {
+  Step(const char* r, const char* p = "") : record(r), problem(p) {}  // NOLINT: rows
+  std::string record;
+  std::string problem;  // a part of the refusal; empty when in place
+};
+
+void play(const std::string& name, const std::vector<Step>& steps, const std::string& at_end = "") {
+  SCOPED_TRACE(name);
+  escriturador::OrderRules order;
+  std::size_t line = 0;
+  for (const Step& s : steps) {
+    ++line;
+    auto problem = order.next(s.record, line);
+    if (s.problem.empty()) {
+      EXPECT_FALSE(problem) << "line " << line << " " << s.record << ": " << *problem;
+    } else {
+      ASSERT_TRUE(problem) << "line " << line << " " << s.record << " taken";
+      EXPECT_NE(problem->find(s.problem), std::string::npos) << *problem;
+    }
+  }
+  auto missing = order.at_end();
+  EXPECT_EQ(missing.value_or(""), at_end);
+}
+
+TEST(OrderRules, RecordsComeInTheOrderOfTheStandard) {
+  play("in order", {{"10"}, {"11"}, {"50"}, {"50"}, {"51"}, {"54"}, {"60M"}, {"60A"}, {"60I"}, {"60D"}, {"60M"},
+                    {"60A"}, {"60R"}, {"60R"}, {"61"}, {"61R"}, {"75"}, {"88SF"}, {"8801"}, {"88SF"}});
+  play("a type after a higher one",
+       {{"10"}, {"11"}, {"54"}, {"50", "fora de ordem: o registro 50 vem antes do registro 54 (linha 3)"}, {"54"}});
+  play("the refused line does not move the order on",
+       {{"10"}, {"11"}, {"50"}, {"75"}, {"70", "vem antes do registro 75 (linha 4)"}, {"75"}, {"86"}});
+  play("11 before 10", {{"11", "um arquivo do SINTEGRA começa com o registro 10"}, {"10", "vem na primeira linha"}},
+       "");
+  play("no 10", {{"50", "começa com o registro 10, que falta antes desta linha"}, {"50"}});
+  play("no 11", {{"10"}, {"50", "falta o registro 11"}, {"51"}});
+  play("only 10", {{"10"}}, "falta o registro 11, que vem logo depois do registro 10");
+  play("twice", {{"10"}, {"11"}, {"10", "aparece uma só vez; já está na linha 1"},
+                 {"11", "aparece uma só vez; já está na linha 2"}});
+  play("60A without its 60M", {{"10"}, {"11"}, {"60A", "vem depois do registro 60M que ele detalha"}});
+  play("60M after 60R", {{"10"}, {"11"}, {"60M"}, {"60R"}, {"60M", "vem antes do registro 60R"}});
+  play("61 after 61R", {{"10"}, {"11"}, {"61R"}, {"61", "vem antes do registro 61R"}});
+  play("an electronic file", {{"E00"}, {"E01"}, {"E02"}, {"E12"}, {"E14"}, {"E14"}, {"E15"}, {"E15"}, {"E21"}});
+  play("E00 first", {{"E01", "um arquivo eletrônico de ECF começa com o registro E00"}, {"E00", "primeira linha"}});
+  play("E items before their documents", {{"E00"}, {"E15"}, {"E14", "o registro E14 vem antes do registro E15"}});
+}
+
+TEST(Closest, SuggestsANameOneOrTwoSlipsAway) {
+  const std::vector<std::string_view> names = {"gerar", "campos", "ajuda", "50", "60M", "88STES", "E00"};
+  EXPECT_EQ(escriturador::closest("gerra", names), "gerar");
+  EXPECT_EQ(escriturador::closest("campo", names), "campos");
+  EXPECT_EQ(escriturador::closest("5O", names), "50");
+  EXPECT_EQ(escriturador::closest("60m", names), "60M");
+  EXPECT_EQ(escriturador::closest("e00", names), "E00");
+  EXPECT_EQ(escriturador::closest("88SETS", names), "88STES");
+  EXPECT_EQ(escriturador::closest("escrever", names), "");
+  EXPECT_EQ(escriturador::closest("99", names), "");
+}
+
+}  // namespace

@@ -1,0 +1,315 @@
+// `escriturador validar` and `escriturador ler`, run as a user runs them: on the files
+// `gerar` writes from every example, and on those files with one fault each.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::vector<std::string> split_crlf(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = bytes.find("\r\n", at);
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+std::string join_crlf(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& l : lines) out += l + "\r\n";
+  return out;
+}
+
+// The 1-based number of the first line for which `match` holds; 0 when none.
+std::size_t line_where(const std::vector<std::string>& lines, const std::function<bool(const std::string&)>& match) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (match(lines[i])) return i + 1;
+  return 0;
+}
+
+// Latin-1 letters (the examples use no other) in UTF-8.
+std::string utf8_of(const std::string& ansi) {
+  std::string utf8;
+  for (char c : ansi) {
+    auto b = static_cast<unsigned char>(c);
+    if (b < 0x80) {
+      utf8 += c;
+    } else {
+      utf8 += static_cast<char>(0xC0 | (b >> 6));
+      utf8 += static_cast<char>(0x80 | (b & 0x3F));
+    }
+  }
+  return utf8;
+}
+
+class Reading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "escriturador-validar-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  Outcome run(const std::vector<std::string>& args) {
+    std::string command = "cd " + shell_quote(dir_.string()) + " && " + shell_quote(ESCRITURADOR_PROGRAM);
+    for (const std::string& a : args) command += " " + shell_quote(a);
+    command += " </dev/null >out.txt 2>err.txt";
+    Outcome r;
+    int status = std::system(command.c_str());
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = read_file(dir_ / "out.txt");
+    r.err = read_file(dir_ / "err.txt");
+    return r;
+  }
+
+  // The file `gerar` writes from an example, as its lines.
+  std::vector<std::string> generated(const std::string& example) {
+    Outcome r = run({"gerar", std::string(ESCRITURADOR_EXAMPLES) + "/" + example, "-o", "gerado.txt"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    return split_crlf(read_file(dir_ / "gerado.txt"));
+  }
+
+  fs::path dir_;
+};
+
+std::vector<std::string> examples() {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(ESCRITURADOR_EXAMPLES))
+    if (e.path().extension() == ".txt") names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// gerar -> validar finds nothing; gerar -> ler -> gerar gives the same file, byte for byte.
+TEST_F(Reading, EveryExampleValidatesCleanAndRoundTripsThroughLer) {
+  const std::vector<std::string> names = examples();
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(run({"gerar", std::string(ESCRITURADOR_EXAMPLES) + "/" + name, "-o", "primeiro.txt"}).status, 0);
+    Outcome checked = run({"validar", "primeiro.txt"});
+    EXPECT_EQ(checked.status, 0) << checked.out;
+    EXPECT_EQ(checked.out, "");
+    EXPECT_NE(checked.err.find("nenhum problema encontrado"), std::string::npos) << checked.err;
+
+    Outcome back = run({"ler", "primeiro.txt", "-o", "entrada.txt"});
+    ASSERT_EQ(back.status, 0) << back.err;
+    const std::string input = read_file(dir_ / "entrada.txt");
+    EXPECT_EQ(input.find("|90|"), std::string::npos);
+    EXPECT_EQ(input.find("|EAD|"), std::string::npos);
+    ASSERT_EQ(run({"gerar", "entrada.txt", "-o", "segundo.txt"}).status, 0) << read_file(dir_ / "err.txt");
+    EXPECT_EQ(read_file(dir_ / "segundo.txt"), read_file(dir_ / "primeiro.txt"));
+  }
+}
+
+struct Fault {
+  const char* name;
+  const char* example;
+  // Breaks the lines; answers the line (1-based) the finding must name.
+  std::function<std::size_t(std::vector<std::string>&)> apply;
+  const char* message;  // a part of the finding's text
+};
+
+std::size_t first_of(const std::vector<std::string>& lines, const std::string& type) {
+  return line_where(lines, [&](const std::string& l) { return l.starts_with(type); });
+}
+
+const Fault kFaults[] = {
+    {"wrong check digit", "loja-janeiro-2013.txt",
+     [](std::vector<std::string>& lines) {
+       std::size_t n = first_of(lines, "50");
+       char& digit = lines[n - 1][15];  // the CNPJ's last check digit
+       digit = digit == '9' ? '0' : static_cast<char>(digit + 1);
+       return n;
+     },
+     ":3: 50 CNPJ ou CPF: -2   CNPJ ou CPF Inválido :: "},
+    {"record 90 count off by one", "loja-janeiro-2013.txt",
+     [](std::vector<std::string>& lines) {
+       std::string& totals = lines.back();
+       std::size_t at = totals.find("51", 30);
+       totals.replace(at + 2, 8, std::to_string(100000000 + std::stoi(totals.substr(at + 2, 8)) + 1).substr(1));
+       return lines.size();
+     },
+     "o registro 90 dá 21 linhas do tipo 51; o arquivo tem 20"},
+    {"a line out of order", "loja-janeiro-2013.txt",
+     [](std::vector<std::string>& lines) {
+       std::size_t n = first_of(lines, "51");
+       std::string moved = lines[n - 1];
+       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(n - 1));
+       lines.insert(lines.begin() + 4, moved);
+       return std::size_t{5};
+     },
+     "fora de ordem: o registro 51 vem antes do registro 50 (linha 6)"},
+    {"a product without record 75", "loja-ecf-janeiro-2013.txt",
+     [](std::vector<std::string>& lines) {
+       std::size_t described = line_where(lines, [](const std::string& l) { return l.starts_with("75") && l.find("BAN001") != std::string::npos; });
+       lines[described - 1].replace(lines[described - 1].find("BAN001"), 6, "BAN002");
+       return line_where(lines, [](const std::string& l) { return !l.starts_with("75") && l.find("BAN001") != std::string::npos; });
+     },
+     "Código do Produto ou Serviço: o produto \"BAN001\" não tem registro 75 (e aparece em mais 2 linhas)"},
+    {"an EAD that does not match", "ecf.txt",
+     [](std::vector<std::string>& lines) {
+       lines[1][lines[1].size() - 1] = lines[1].back() == '0' ? '1' : '0';
+       return lines.size();
+     },
+     "EAD Assinatura Digital: "},
+    {"a short line", "loja-janeiro-2013.txt",
+     [](std::vector<std::string>& lines) {
+       std::size_t n = first_of(lines, "53");
+       lines[n - 1].pop_back();
+       return n;
+     },
+     "53: a linha tem 125 caracteres; a do registro 53 tem 126"},
+    {"letters in a number", "loja-janeiro-2013.txt",
+     [](std::vector<std::string>& lines) {
+       std::size_t n = first_of(lines, "11");
+       lines[n - 1].back() = 'X';
+       return n;
+     },
+     "11 Telefone: \"00123662184X\" fora da forma do campo"},
+    {"lines after record 90", "loja-janeiro-2013.txt",
+     [](std::vector<std::string>& lines) {
+       lines.push_back(lines[first_of(lines, "53") - 1]);
+       return lines.size();
+     },
+     "(registro 90) fecha o arquivo"},
+};
+
+TEST_F(Reading, EachFaultIsFoundAtItsLine) {
+  for (const Fault& fault : kFaults) {
+    SCOPED_TRACE(fault.name);
+    std::vector<std::string> lines = generated(fault.example);
+    ASSERT_FALSE(lines.empty());
+    const std::size_t line = fault.apply(lines);
+    ASSERT_GT(line, 0u);
+    write_file(dir_ / "falho.txt", join_crlf(lines));
+    Outcome r = run({"validar", "falho.txt"});
+    EXPECT_EQ(r.status, 1);
+    const std::string where = "falho.txt:" + std::to_string(line) + ":";
+    bool found = false;
+    std::istringstream out(r.out);
+    for (std::string report; std::getline(out, report);)
+      found = found || (report.starts_with(where) && report.find(fault.message) != std::string::npos);
+    EXPECT_TRUE(found) << "expected " << where << " ... " << fault.message << "\ngot:\n" << r.out;
+  }
+}
+
+// Files that are not what they should be: a finding or an error, never a crash.
+TEST_F(Reading, BadFilesGetAClearFinding) {
+  const std::string sintegra = join_crlf(generated("loja-janeiro-2013.txt"));
+  struct Bad {
+    const char* name;
+    std::string bytes;
+    const char* expected;  // the start of the first report
+  };
+  const Bad bad[] = {
+      {"empty", "", "arquivo:1:1: o arquivo está vazio"},
+      {"binary", std::string("\x7f" "ELF\x02\x01\x01\0\0\0\0", 12) + std::string(5000, '\0'),
+       "arquivo:1:1: o arquivo não é um arquivo do SINTEGRA nem um arquivo eletrônico de ECF: tem bytes nulos"},
+      {"another format", "<html>\n<body></body>\n</html>\n",
+       "arquivo:1:1: o arquivo não é um arquivo do SINTEGRA nem um arquivo eletrônico de ECF: a primeira linha"},
+      {"a very long line", sintegra.substr(0, 256) + std::string(1 << 20, '5') + "\r\n" + sintegra.substr(256),
+       "arquivo:3:1: linha de 1048576 bytes"},
+      {"a byte that is not Windows-1252", sintegra.substr(0, 300) + "\x81" + sintegra.substr(301),
+       "arquivo:3:45: o byte \\x81 não é um caractere de Windows-1252"},
+      {"a truncated last line", sintegra.substr(0, sintegra.size() - 60),
+       "arquivo:46:69: a última linha termina sem fim de linha"},
+      {"a UTF-8 file", utf8_of(sintegra.substr(0, 128)),
+       "arquivo:1:127: 10: a linha tem 128 caracteres; a do registro 10 tem 126 (o arquivo parece estar em UTF-8"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.name);
+    write_file(dir_ / "arquivo", b.bytes);
+    Outcome r = run({"validar", "arquivo"});
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_TRUE(r.out.starts_with(b.expected)) << r.out.substr(0, 300);
+    EXPECT_NE(r.err.find("encontrado"), std::string::npos) << r.err;
+  }
+}
+
+// The JSON array read back gives the same findings as the lines.
+TEST_F(Reading, JsonFindingsParseBackToTheLines) {
+  if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  std::vector<std::string> lines = generated("loja-janeiro-2013.txt");
+  lines[2][15] = lines[2][15] == '9' ? '0' : static_cast<char>(lines[2][15] + 1);
+  lines[1].back() = 'X';
+  lines[3].replace(60, 1, "\"\\\x01");  // a quote, a backslash and a control character
+  lines[3].resize(126);
+  write_file(dir_ / "a \"b\".txt", join_crlf(lines));
+  Outcome text = run({"validar", "a \"b\".txt"});
+  Outcome json = run({"validar", "--json", "a \"b\".txt"});
+  EXPECT_EQ(json.status, 1);
+  EXPECT_EQ(json.err, text.err);
+  write_file(dir_ / "found.json", json.out);
+  Outcome parsed;
+  const std::string script =
+      "import json,sys\n"
+      "for f in json.load(open(sys.argv[1], encoding='utf-8')):\n"
+      "    head = f['registro'] + (' ' + f['campo'] if f['campo'] else '') + ': ' if f['registro'] else ''\n"
+      "    sys.stdout.write('%s:%d:%d: %s%s\\n' % (f['arquivo'], f['linha'], f['coluna'], head, f['mensagem']))\n";
+  write_file(dir_ / "read.py", script);
+  std::string command = "cd " + shell_quote(dir_.string()) + " && python3 read.py found.json > parsed.txt";
+  ASSERT_EQ(std::system(command.c_str()), 0) << json.out;
+  EXPECT_EQ(read_file(dir_ / "parsed.txt"), text.out);
+  EXPECT_GE(std::count(text.out.begin(), text.out.end(), '\n'), 3);
+
+  write_file(dir_ / "clean.txt", join_crlf(generated("ecf.txt")));
+  Outcome clean = run({"validar", "--json", "clean.txt"});
+  EXPECT_EQ(clean.status, 0);
+  EXPECT_EQ(clean.out, "[]\n");
+}
+
+TEST_F(Reading, Utf8FilesAndUsage) {
+  // The same file in UTF-8 validates clean with --utf8.
+  const std::string ansi = join_crlf(generated("loja-janeiro-2013.txt"));
+  const std::string utf8 = utf8_of(ansi);
+  ASSERT_NE(utf8, ansi);
+  write_file(dir_ / "utf8.txt", utf8);
+  EXPECT_EQ(run({"validar", "--utf8", "utf8.txt"}).status, 0);
+
+  EXPECT_EQ(run({"validar"}).status, 2);
+  EXPECT_EQ(run({"validar", "nao-existe.txt"}).status, 2);
+  EXPECT_EQ(run({"validar", "."}).status, 2);
+  EXPECT_EQ(run({"validar", "--utf8", "--cp1252", "utf8.txt"}).status, 2);
+  EXPECT_EQ(run({"ler", "utf8.txt"}).status, 2);  // no -o
+  Outcome same = run({"ler", "utf8.txt", "-o", "utf8.txt"});
+  EXPECT_EQ(same.status, 2);
+  EXPECT_EQ(read_file(dir_ / "utf8.txt"), utf8) << "the file read is never written over";
+}
+
+}  // namespace

@@ -1,0 +1,25 @@
+// escriturador ler: a SINTEGRA file or a fiscal-printer electronic file turned back into
+// the pipe-delimited input of `gerar`, through the layouts that write its lines.
+#pragma once
+
+#include <string>
+
+namespace escriturador {
+
+struct LerOptions {
+  std::string file;    // as the user wrote it, for the messages
+  std::string output;  // "-": standard output
+  bool utf8 = false;   // the file is UTF-8 rather than Windows-1252
+};
+
+// Writes one input line per record line (UTF-8), without the lines of record 90 and
+// EAD, which `gerar` makes; each line that cannot be read back is reported on stderr as
+// ARQUIVO:LINHA: registro: mensagem and left out. Returns the exit code: 0 every line
+// read back, 1 some not, 2 a file that cannot be read or written.
+int ler(const LerOptions& options);
+
+// A number with `decimals` implied places, as `gerar` reads amounts: "000000846000"
+// with 2 gives "8.460,00". Digits only; anything else is given back as it stands.
+std::string amount_text(std::string_view digits, int decimals);
+
+}  // namespace escriturador

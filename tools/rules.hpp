@@ -1,0 +1,85 @@
+// What the program asks of its input before the library sees it: how each field is
+// typed (read from the record's field table, the one the library formats with), the
+// order of the records in the file, and suggestions for mistyped names.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "records/engine.hpp"
+
+namespace escriturador {
+
+// A field as typed by the user, in Windows-1252 bytes, made into what the library takes.
+struct Reading {
+  std::string value;    // what goes to the library
+  std::string problem;  // why the field is refused (UTF-8); empty when it is taken
+  std::string warning;  // a remark that does not refuse it (UTF-8)
+};
+
+// Reads `typed` as the field `f` wants it:
+// - an amount (a Number with implied decimals) as in Brazilian documents: 8.460,00,
+//   8460,00, 0,5 or 0; its digits, decimals filled in, go to the library;
+// - a Number whose decimals the layout leaves open: digits only;
+// - a code, count or identifier (a Number with no decimals) and a date: digits, with
+//   the punctuation of CNPJ, CPF, CEP, telephone numbers, dates and times
+//   (. / - ( ) : and spaces) dropped; a value with more digits than the field is refused;
+// - text as it stands, with a warning when it is longer than its field.
+// Fields filled in from the session take any value, as the library ignores it.
+Reading read_field(const esc::Field& f, std::string_view typed);
+
+// The field of `layout` that argument `arg` fills, or null.
+const esc::Field* field_of(const esc::Layout& layout, std::size_t arg);
+
+// The form of a field in words, for `campos` (UTF-8).
+std::string describe_form(const esc::Field& f);
+
+// The order of the records in a file. Records 10 and 11 open a SINTEGRA file, in that
+// order and once each; the others follow in ascending type, any order within a type.
+// The 60M lines and the 60A, 60D and 60I lines that detail them are one group, which
+// the monthly 60R lines follow; 61R follows 61; the states' 88 lines are one type. An
+// electronic file starts with E00, the others ascending.
+class OrderRules {
+ public:
+  // Takes the next record of the input at `line`; answers why it is out of place, if
+  // it is (UTF-8). A refused record does not move the order on.
+  std::optional<std::string> next(std::string_view record, std::size_t line);
+  // What is missing at the end of the input, if anything.
+  std::optional<std::string> at_end() const;
+
+ private:
+  std::size_t records_ = 0;    // records taken, in place or not
+  bool ecf_ = false;           // the first record was an E record
+  std::size_t head_line_ = 0;  // the line of record 10 or E00
+  std::size_t line_11_ = 0;
+  bool missing_11_ = false;    // said already
+  bool seen_60m_ = false;
+  int rank_ = -1;
+  std::string last_;           // the type of the highest rank so far, and its first line
+  std::size_t last_line_ = 0;
+};
+
+// The candidate closest to `typed` by edit distance (case ignored), when close enough
+// to be a slip of the hand; empty otherwise.
+template <class Names>
+std::string closest(std::string_view typed, const Names& names);
+
+std::size_t edit_distance(std::string_view a, std::string_view b);
+
+template <class Names>
+std::string closest(std::string_view typed, const Names& names) {
+  std::string best;
+  std::size_t best_distance = typed.size() <= 3 ? 2 : 3;  // below this
+  for (std::string_view name : names) {
+    std::size_t d = edit_distance(typed, name);
+    if (d < best_distance) {
+      best_distance = d;
+      best = std::string(name);
+    }
+  }
+  return best;
+}
+
+}  // namespace escriturador
