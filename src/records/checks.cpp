@@ -27,10 +27,13 @@ bool reads_reference_files(const Layout& layout) {
   return false;
 }
 
-Verdict accept_unless_one_of(const Context& ctx, const Check& c) {
+Verdict one_of(const Context& ctx, const Check& c) {
   const std::string& v = ctx.field(c.field);
-  bool listed = v.size() == 1 && c.word.find(v[0]) != std::string_view::npos;
-  return listed ? Verdict::Pass : Verdict::Accept;
+  return pass_if(v.size() == 1 && c.word.find(v[0]) != std::string_view::npos);
+}
+
+Verdict accept_unless_one_of(const Context& ctx, const Check& c) {
+  return one_of(ctx, c) == Verdict::Pass ? Verdict::Pass : Verdict::Accept;
 }
 
 Verdict sintegra_date(const Context& ctx, const Check& c) {

@@ -8,6 +8,12 @@
 
 namespace esc::checks {
 
+// The situations whose invoices are checked (normal, extemporaneous); any other builds
+// its line at once.
+inline constexpr std::string_view kNormalOrExtemporaneous = "NE";
+// The model that invoice records refuse although the list of models holds it.
+inline constexpr std::string_view kModel02 = "02";
+
 using Validator = bool (*)(std::string_view);
 using SessionValidator = bool (*)(const Session&, std::string_view);
 
@@ -33,6 +39,9 @@ Verdict valid_except(const Context& ctx, const Check& c) {
   const std::string& v = ctx.field(c.field);
   return V(v) && v != c.word ? Verdict::Pass : Verdict::Fail;
 }
+
+// The field is one character, and one of the characters of `word`; case counts.
+Verdict one_of(const Context& ctx, const Check& c);
 
 // The situation short-cut: a situation other than the codes in `word` (one character
 // each) builds the line at once.

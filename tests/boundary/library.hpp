@@ -5,10 +5,16 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <array>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "escriturador.h"
 
@@ -74,5 +80,38 @@ class Wide {
  private:
   WideString s_ = nullptr;
 };
+
+// The library seeks its reference files beside the executable that loaded it; every
+// test process writes the same small tables there, each through a rename, so readers
+// never see half a file.
+inline void install_reference_files() {
+  char self[4096];
+  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+  ASSERT_GT(n, 0);
+  std::filesystem::path dir = std::filesystem::path(std::string(self, n)).parent_path();
+  auto put = [&](const char* name, const char* text) {
+    auto tmp = dir / (std::string(name) + "." + std::to_string(getpid()));
+    std::ofstream(tmp, std::ios::binary) << text;
+    std::filesystem::rename(tmp, dir / name);
+  };
+  put("cfop.res", "CFOP DESCRICAO\r\n1102 Compra para comercializacao\r\n5102 Venda de mercadoria\r\n");
+  put("ncm.res", "NCM DESCRICAO\r\n22021000 Aguas minerais\r\n");
+}
+
+// Calls a builder of ShortString fields with `fields` (Windows-1252 bytes) and returns
+// its result.
+template <class... A, std::size_t... I>
+std::string call(void (*fn)(ShortString*, A...), const std::vector<std::string>& fields,
+                 std::index_sequence<I...>) {
+  std::vector<Short> shorts(fields.begin(), fields.end());
+  Short out;
+  fn(out.ptr(), shorts[I].ptr()...);
+  return out.str();
+}
+template <class... A>
+std::string call(void (*fn)(ShortString*, A...), const std::vector<std::string>& fields) {
+  if (fields.size() != sizeof...(A)) return "wrong number of fields";
+  return call(fn, fields, std::index_sequence_for<A...>{});
+}
 
 }  // namespace boundary_test

@@ -13,37 +13,6 @@
 namespace boundary_test {
 namespace {
 
-// The same reference table as the other boundary tests write beside the executable
-// (they may run at the same time), put in place through a rename.
-void install_reference_files() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  std::filesystem::path dir = std::filesystem::path(std::string(self, n)).parent_path();
-  auto put = [&](const char* name, const char* text) {
-    auto tmp = dir / (std::string(name) + "." + std::to_string(getpid()));
-    std::ofstream(tmp, std::ios::binary) << text;
-    std::filesystem::rename(tmp, dir / name);
-  };
-  put("cfop.res", "CFOP DESCRICAO\r\n1102 Compra para comercializacao\r\n5102 Venda de mercadoria\r\n");
-  put("ncm.res", "NCM DESCRICAO\r\n22021000 Aguas minerais\r\n");
-}
-
-// Calls a builder with `fields` (Windows-1252 bytes) and returns its result.
-template <class... A, std::size_t... I>
-std::string call(void (*fn)(ShortString*, A...), const std::vector<std::string>& fields,
-                 std::index_sequence<I...>) {
-  std::vector<Short> shorts(fields.begin(), fields.end());
-  Short out;
-  fn(out.ptr(), shorts[I].ptr()...);
-  return out.str();
-}
-template <class... A>
-std::string call(void (*fn)(ShortString*, A...), const std::vector<std::string>& fields) {
-  if (fields.size() != sizeof...(A)) return "wrong number of fields";
-  return call(fn, fields, std::index_sequence_for<A...>{});
-}
-
 class ServicesAndExportsFile : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -12,22 +12,6 @@
 namespace boundary_test {
 namespace {
 
-// The reference tables beside the executable, written through a rename as every test
-// process of this program writes them, with the same contents.
-void install_reference_files() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  std::filesystem::path dir = std::filesystem::path(std::string(self, n)).parent_path();
-  auto put = [&](const char* name, const char* text) {
-    auto tmp = dir / (std::string(name) + "." + std::to_string(getpid()));
-    std::ofstream(tmp, std::ios::binary) << text;
-    std::filesystem::rename(tmp, dir / name);
-  };
-  put("cfop.res", "CFOP DESCRICAO\r\n1102 Compra para comercializacao\r\n5102 Venda de mercadoria\r\n");
-  put("ncm.res", "NCM DESCRICAO\r\n22021000 Aguas minerais\r\n");
-}
-
 class ParaibaFile : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -16,23 +16,6 @@
 namespace boundary_test {
 namespace {
 
-// The library seeks its reference files beside the executable that loaded it; every
-// test process writes the same table there, each through a rename, so readers never
-// see half a file.
-void install_reference_files() {
-  char self[4096];
-  ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-  ASSERT_GT(n, 0);
-  std::filesystem::path dir = std::filesystem::path(std::string(self, n)).parent_path();
-  auto put = [&](const char* name, const char* text) {
-    auto tmp = dir / (std::string(name) + "." + std::to_string(getpid()));
-    std::ofstream(tmp, std::ios::binary) << text;
-    std::filesystem::rename(tmp, dir / name);
-  };
-  put("cfop.res", "CFOP DESCRICAO\r\n1102 Compra para comercializacao\r\n5102 Venda de mercadoria\r\n");
-  put("ncm.res", "NCM DESCRICAO\r\n22021000 Aguas minerais\r\n");
-}
-
 class SintegraFile : public ::testing::Test {
  protected:
   void SetUp() override {

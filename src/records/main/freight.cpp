@@ -13,8 +13,6 @@ namespace {
 
 using namespace checks;
 
-constexpr std::string_view kNormalOrExtemporaneous = "NE";
-
 constexpr Field k70Fields[] = {
     {1, "CNPJ ou CPF", 14, Form::Number},
     {2, "Inscrição Estadual", 14, Form::InscEst},

@@ -13,9 +13,6 @@ namespace {
 
 using namespace checks;
 
-constexpr std::string_view kNormalOrExtemporaneous = "NE";
-constexpr std::string_view kModel02 = "02";
-
 // The invoice as records 50 and 53 both begin with it.
 constexpr std::array<Field, 9> kInvoice = {{
     {1, "CNPJ ou CPF", 14, Form::Number},

@@ -15,7 +15,6 @@ namespace {
 
 using namespace checks;
 
-constexpr std::string_view kModel02 = "02";
 constexpr std::string_view kInexistente = "INEXISTENTE";
 // Item numbers 991 to 999 carry no tax situation: the code is then written as text.
 constexpr std::int32_t kLastTaxedItem = 990;

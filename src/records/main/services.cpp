@@ -12,8 +12,6 @@ namespace {
 
 using namespace checks;
 
-constexpr std::string_view kNormalOrExtemporaneous = "NE";
-
 // The ICMS rate of both records is a whole number in Convênio 57/95, hence no decimals.
 constexpr Field k76Fields[] = {
     {1, "CNPJ ou CPF", 14, Form::Number},

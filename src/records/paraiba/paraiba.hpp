@@ -15,13 +15,6 @@ namespace esc::paraiba {
 
 inline constexpr std::string_view kParaiba = "PB";
 
-// The first character of the formatted field is one of the characters of `word`.
-inline Verdict one_of(const Context& ctx, const Check& c) {
-  const std::string& v = ctx.field(c.field);
-  return !v.empty() && c.word.find(v.front()) != std::string_view::npos ? Verdict::Pass
-                                                                        : Verdict::Fail;
-}
-
 // The registration, formatted as nine digits, is a valid Paraíba number. "ISENTO" has no
 // digits and reaches the check as nine zeros, which Paraíba's rule refuses.
 constexpr Check paraiba_ie(std::string_view text, std::uint8_t field) {
@@ -30,7 +23,7 @@ constexpr Check paraiba_ie(std::string_view text, std::uint8_t field) {
 
 // GIM (Guia de Informação Mensal) type: N or S, capitals only.
 constexpr Check gim_type(std::string_view text, std::uint8_t field) {
-  return {.text = text, .test = one_of, .field = field, .word = "NS"};
+  return {.text = text, .test = checks::one_of, .field = field, .word = "NS"};
 }
 
 constexpr Check email(std::string_view text, std::uint8_t field) {

@@ -51,7 +51,7 @@ constexpr Field k8804Fields[] = {
 constexpr Check k8804Checks[] = {
     paraiba_ie("-2   Inscrição Estadual Inválida :: "_ansi, 1),
     gim_type("-3   Tipo de GIM (Guia de Informação Mensal) inválido :: "_ansi, 3),
-    {.text = "-4   Regime de Pagamento do contribuinte inválido :: "_ansi, .test = one_of, .field = 9,
+    {.text = "-4   Regime de Pagamento do contribuinte inválido :: "_ansi, .test = checks::one_of, .field = 9,
      .word = "137"},
     email("-5   Email Inválido :: "_ansi, 6),
 };

@@ -16,8 +16,6 @@ namespace {
 
 using namespace checks;
 
-constexpr std::string_view kModel02 = "02";
-
 constexpr Field k88STFields[] = {
     {1, "Número da Nota Fiscal", 6, Form::Number},
     {2, "Data de Entrada", 8, Form::Date},

@@ -14,8 +14,6 @@ namespace {
 
 using namespace checks;
 
-constexpr std::string_view kNormalOrExtemporaneous = "NE";
-constexpr std::string_view kModel02 = "02";
 // Goods brought from abroad have no registration in any state.
 constexpr std::string_view kImportacao = "IMPORTAÇÃO"_ansi;
 

@@ -15,12 +15,6 @@ namespace {
 
 using namespace checks;
 
-// The one character of the field is one of the characters of `word`; case counts.
-Verdict one_of(const Context& ctx, const Check& c) {
-  const std::string& v = ctx.field(c.field);
-  return v.size() == 1 && c.word.find(v[0]) != std::string_view::npos ? Verdict::Pass : Verdict::Fail;
-}
-
 constexpr std::string_view kChanged = "01";  // registration unchanged, changed
 
 constexpr Field k88ECFFields[] = {
