@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <string_view>
 #include <vector>
 
@@ -44,32 +45,46 @@ std::string input_form(const esc::Field& f, const std::string& arg, std::string&
   return arg;
 }
 
+// The output, written under a temporary name beside it and renamed over it only when
+// complete, so that a failed or interrupted run never leaves a partial file under its
+// name nor changes the file that was there.
 class Writer {
  public:
-  explicit Writer(const std::string& path) : to_stdout_(path == "-") {
+  explicit Writer(const std::string& path) : path_(path), to_stdout_(path == "-") {
     if (to_stdout_) {
       binary_stdout();
       file_ = stdout;
-    } else {
-      file_ = std::fopen(path.c_str(), "wb");
+      return;
     }
+    temp_ = path + ".tmp-" + std::to_string(std::random_device()() % 1000000);
+    file_ = create_new_file(temp_);
+    if (file_ == nullptr) temp_.clear();
   }
   ~Writer() {
-    if (file_ != nullptr && !to_stdout_) std::fclose(file_);
+    if (to_stdout_) return;
+    if (file_ != nullptr) std::fclose(file_);
+    if (!temp_.empty()) std::remove(temp_.c_str());
   }
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
   bool ok() const { return file_ != nullptr; }
   void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), file_); }
-  bool close() {
+  // Puts the complete output in its place; false (with errno) when it cannot.
+  bool commit() {
     bool done = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-    if (!to_stdout_) done = std::fclose(file_) == 0 && done;
+    if (to_stdout_) return done;
+    done = sync_file(file_) && done;
+    done = std::fclose(file_) == 0 && done;
     file_ = nullptr;
+    if (done) done = std::rename(temp_.c_str(), path_.c_str()) == 0;
+    if (done) temp_.clear();
     return done;
   }
 
  private:
+  std::string path_;
   bool to_stdout_;
+  std::string temp_;
   std::FILE* file_ = nullptr;
 };
 
@@ -178,10 +193,9 @@ int ler(const LerOptions& options) {
   if (written == 0 && problems == 0 && !lines.failed()) problem(read.number == 0 ? 1 : read.number, {}, "nenhum registro no arquivo");
   if (lines.failed()) {
     std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), std::strerror(errno));
-    out.close();
     return kUnreadable;
   }
-  if (!out.close()) {
+  if (!out.commit()) {
     std::fprintf(stderr, "%s: não foi possível escrever: %s\n", as_utf8(options.output).c_str(), std::strerror(errno));
     return kUnreadable;
   }

@@ -310,6 +310,14 @@ TEST_F(Reading, Utf8FilesAndUsage) {
   Outcome same = run({"ler", "utf8.txt", "-o", "utf8.txt"});
   EXPECT_EQ(same.status, 2);
   EXPECT_EQ(read_file(dir_ / "utf8.txt"), utf8) << "the file read is never written over";
+
+  // An input that cannot be read leaves an earlier output as it was, and no temporary
+  // file beside it.
+  write_file(dir_ / "saida.txt", "anterior");
+  EXPECT_EQ(run({"ler", ".", "-o", "saida.txt"}).status, 2);
+  EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
+  for (const auto& e : std::filesystem::directory_iterator(dir_))
+    EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
 }
 
 }  // namespace
