@@ -136,7 +136,7 @@ struct Short {
   std::array<unsigned char, 256> bytes{};
   Short(std::string_view s = {}) {  // NOLINT: converting on purpose
     bytes[0] = static_cast<unsigned char>(s.size());
-    std::memcpy(bytes.data() + 1, s.data(), s.size());
+    if (!s.empty()) std::memcpy(bytes.data() + 1, s.data(), s.size());
   }
   ShortString* ptr() { return bytes.data(); }
   std::string_view str() const { return {reinterpret_cast<const char*>(bytes.data() + 1), bytes[0]}; }
