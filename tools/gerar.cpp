@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "file_lines.hpp"
 #include "platform.hpp"
 #include "records/catalog.hpp"
 #include "rules.hpp"
@@ -51,24 +52,12 @@ std::optional<std::vector<std::string_view>> split(std::string_view line) {
   return parts;
 }
 
-bool valid_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    auto b = static_cast<unsigned char>(s[i]);
-    std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 4;
-    if (extra > 3 || s.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
-}
-
 // The field as the library takes it, in Windows-1252, or the reason it cannot be.
 std::optional<std::string> to_ansi(std::string_view field, bool cp1252, std::string& why) {
   std::string bytes = cp1252 ? std::string(field) : esc::Utf8ToAnsi(field);
   // The conversion writes '?' for what it cannot carry over.
   if (std::count(bytes.begin(), bytes.end(), '?') != std::count(field.begin(), field.end(), '?')) {
-    why = valid_utf8(field) ? "tem um caractere que não existe em Windows-1252"
+    why = is_utf8(field) ? "tem um caractere que não existe em Windows-1252"
                             : "não é UTF-8 válido (para uma entrada em Windows-1252, use --cp1252)";
     return std::nullopt;
   }
@@ -335,7 +324,7 @@ std::string unreadable_tables(const std::filesystem::path& dir) {
 // given --cp1252, which would be written with two wrong letters for each accented one.
 bool looks_utf8(std::string_view field) {
   return std::any_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-         valid_utf8(field);
+         is_utf8(field);
 }
 
 }  // namespace

@@ -20,26 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "program_files.hpp"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using namespace program_test;
 
 // The lines of a file whose every line ends in CR LF; a stray CR or LF fails the test.
 std::vector<std::string> crlf_lines(const std::string& bytes) {
