@@ -39,14 +39,6 @@ Verdict cst_by_item(const Context& ctx, const Check& c) {
   return Verifica_CST(cst) ? Verdict::Pass : Verdict::Fail;
 }
 
-// The registration of the substitute in the favoured state: valid there, or the word
-// (INEXISTENTE) that says it has none. ISENTO gets no exemption here.
-Verdict insc_est_or_word(const Context& ctx, const Check& c) {
-  const std::string& ie = ctx.field(c.field);
-  return Verifica_InscEst(ie, ctx.field(c.other)) || TrimBlanks(ie) == c.word ? Verdict::Pass
-                                                                              : Verdict::Fail;
-}
-
 // A GNRE guide is declared only by the substitute that paid it: the taxpayer of record 10.
 Verdict is_taxpayer_cnpj(const Context& ctx, const Check& c) {
   return ctx.field(c.field) == ctx.session.taxpayer_cnpj ? Verdict::Pass : Verdict::Fail;
@@ -103,7 +95,9 @@ constexpr Check k55Checks[] = {
     {"-2   Data do GNRE - Guia Nacional de Recolhimento de Tributos Estaduais Inválida (AAAAMMDD) :: "_ansi,
      sintegra_date, 3},
     {"-3   CNPJ Substituto Tributário ou CPF Inválido :: "_ansi, cnpj_cpf, 1},
-    {.text = "-4   Inscrição Estadual Inválida para UF Favorecida :: "_ansi, .test = insc_est_or_word,
+    // Valid in the favoured state, or INEXISTENTE. ISENTO has no exemption of its own
+    // here, but Verifica_InscEst itself takes it for every state.
+    {.text = "-4   Inscrição Estadual Inválida para UF Favorecida :: "_ansi, .test = checks::insc_est,
      .field = 2, .other = 5, .word = kInexistente},
     {"-5   Unidade da Federação do Substituto Tributário Inválida :: "_ansi, valid<Verifica_UF>, 4},
     {"-6   Unidade da Federação do Favorecido Inválida :: "_ansi, valid<Verifica_UF>, 5},
