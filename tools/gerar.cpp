@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <optional>
 #include <random>
@@ -21,6 +22,8 @@ namespace escriturador {
 namespace {
 
 constexpr std::size_t kProgressEvery = 10000;
+constexpr std::size_t kReadBlock = 1 << 16;
+constexpr std::size_t kWriteBuffer = 1 << 16;
 // Record 90 ends each line with the number of its lines, one digit.
 constexpr int kMostTotalsLines = 9;
 
@@ -37,29 +40,38 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
-// "|50|a|b|" gives {"50", "a", "b"}; nothing when the line is not framed by bars.
-std::optional<std::vector<std::string_view>> split(std::string_view line) {
-  if (line.size() < 3 || line.front() != '|' || line.back() != '|') return std::nullopt;
+// "|50|a|b|" gives {"50", "a", "b"} in `parts`; false when the line is not framed by bars.
+bool split(std::string_view line, std::vector<std::string_view>& parts) {
+  parts.clear();
+  if (line.size() < 3 || line.front() != '|' || line.back() != '|') return false;
   line = line.substr(1, line.size() - 2);
-  std::vector<std::string_view> parts;
   for (std::size_t at = 0;;) {
     std::size_t bar = line.find('|', at);
     parts.push_back(line.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
     if (bar == std::string_view::npos) break;
     at = bar + 1;
   }
-  if (parts.front().empty()) return std::nullopt;
-  return parts;
+  return !parts.front().empty();
 }
 
-// The field as the library takes it, in Windows-1252, or the reason it cannot be.
-std::optional<std::string> to_ansi(std::string_view field, bool cp1252, std::string& why) {
-  std::string bytes = cp1252 ? std::string(field) : esc::Utf8ToAnsi(field);
-  // The conversion writes '?' for what it cannot carry over.
-  if (std::count(bytes.begin(), bytes.end(), '?') != std::count(field.begin(), field.end(), '?')) {
-    why = is_utf8(field) ? "tem um caractere que não existe em Windows-1252"
-                            : "não é UTF-8 válido (para uma entrada em Windows-1252, use --cp1252)";
-    return std::nullopt;
+bool is_ascii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The field as the library takes it, in Windows-1252, or nothing with the reason it
+// cannot be. ASCII is the same in both, so only a field beyond it is converted, into
+// `storage`; the answer is then a view of `storage`, else of `field`.
+std::optional<std::string_view> to_ansi(std::string_view field, bool cp1252, std::string& storage, std::string& why) {
+  std::string_view bytes = field;
+  if (!cp1252 && !is_ascii(field)) {
+    storage = esc::Utf8ToAnsi(field);
+    // The conversion writes '?' for what it cannot carry over.
+    if (std::count(storage.begin(), storage.end(), '?') != std::count(field.begin(), field.end(), '?')) {
+      why = is_utf8(field) ? "tem um caractere que não existe em Windows-1252"
+                              : "não é UTF-8 válido (para uma entrada em Windows-1252, use --cp1252)";
+      return std::nullopt;
+    }
+    bytes = storage;
   }
   if (bytes.size() > 255) {
     why = "tem " + std::to_string(bytes.size()) + " bytes; o máximo é 255";
@@ -67,6 +79,89 @@ std::optional<std::string> to_ansi(std::string_view field, bool cp1252, std::str
   }
   return bytes;
 }
+
+// The lines of the input, read in large blocks rather than through the stream's own
+// few kilobytes at a time. '\n' ends a line and is not part of it; a last line without
+// it counts, as with std::getline.
+class InputLines {
+ public:
+  explicit InputLines(std::istream& in) : in_(in), block_(kReadBlock) {}
+
+  // The next line, a view valid until the next call; false at the end of the input.
+  bool next(std::string_view& line) {
+    carried_.clear();
+    bool carrying = false;
+    for (;;) {
+      if (at_ == size_ && !fill()) {
+        line = carried_;
+        return carrying;
+      }
+      const char* start = block_.data() + at_;
+      const std::size_t left = size_ - at_;
+      const auto* newline = static_cast<const char*>(std::memchr(start, '\n', left));
+      if (newline == nullptr) {  // the line goes on in the next block
+        carried_.append(start, left);
+        carrying = true;
+        at_ = size_;
+        continue;
+      }
+      const auto length = static_cast<std::size_t>(newline - start);
+      at_ += length + 1;
+      if (!carrying) {
+        line = std::string_view(start, length);
+      } else {
+        carried_.append(start, length);
+        line = carried_;
+      }
+      return true;
+    }
+  }
+
+ private:
+  bool fill() {
+    in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+    size_ = static_cast<std::size_t>(in_.gcount());
+    at_ = 0;
+    return size_ > 0;
+  }
+
+  std::istream& in_;
+  std::vector<char> block_;
+  std::size_t at_ = 0;
+  std::size_t size_ = 0;
+  std::string carried_;  // the part of a line in earlier blocks, and then the line
+};
+
+// What the program needs of a record type, looked up once for all its lines.
+struct RecordType {
+  std::string name;  // "50"
+  const RecordExport* record;
+  const esc::Layout* layout;  // null when the core has no field table for it
+  std::vector<const esc::Field*> fields;  // the field each argument fills, by 0-based argument
+};
+
+class RecordTypes {
+ public:
+  explicit RecordTypes(const Library& library) : library_(library) {}
+
+  // The type named `name`, or null when the export list has none.
+  const RecordType* find(std::string_view name) {
+    if (last_ != nullptr && last_->name == name) return last_;  // lines of a type come together
+    for (const RecordType& type : seen_)
+      if (type.name == name) return last_ = &type;
+    const RecordExport* record = library_.record(name);
+    if (record == nullptr) return nullptr;
+    RecordType& type = seen_.emplace_back(RecordType{std::string(name), record, esc::find_layout(record->name), {}});
+    for (std::size_t arg = 1; type.layout != nullptr && arg <= record->fields; ++arg)
+      type.fields.push_back(field_of(*type.layout, arg));
+    return last_ = &type;
+  }
+
+ private:
+  const Library& library_;
+  std::deque<RecordType> seen_;  // a deque keeps the answers in place
+  const RecordType* last_ = nullptr;
+};
 
 // The messages on stderr, with the progress line kept out of their way.
 class Reporter {
@@ -147,6 +242,9 @@ class Output {
       why = std::strerror(errno);
       return false;
     }
+    // Larger writes than stdio's own few kilobytes: a file can have a million lines.
+    write_buffer_.resize(kWriteBuffer);
+    std::setvbuf(file_, write_buffer_.data(), _IOFBF, write_buffer_.size());
     // A replaced file keeps its permissions: a private file stays private.
     std::error_code ec;
     if (std::filesystem::exists(path_, ec)) copy_permissions(path_, file_);
@@ -157,8 +255,8 @@ class Output {
       buffer_.append(text).append("\r\n");
       return;
     }
-    std::fwrite(text.data(), 1, text.size(), file_);
-    std::fwrite("\r\n", 1, 2, file_);
+    line_.assign(text).append("\r\n");
+    std::fwrite(line_.data(), 1, line_.size(), file_);
   }
   bool commit(std::string& why) {
     if (to_stdout_) {
@@ -223,6 +321,8 @@ class Output {
   std::string path_;
   bool to_stdout_;
   std::string buffer_;  // standard output's lines until commit
+  std::string line_;    // a line and its break, for one write
+  std::vector<char> write_buffer_;  // the file's, until it is closed
   std::string temp_;
   std::FILE* file_ = nullptr;
 };
@@ -370,33 +470,40 @@ int gerar(const Library& library, const GerarOptions& options) {
   bool head_accepted = false;
   bool said_unchecked = false;
   Tally tally;
-  std::string raw;
-  std::vector<std::string> fields;
-  for (std::size_t number = 1; std::getline(in, raw); ++number) {
+  RecordTypes types(library);
+  // What one line needs, kept from line to line rather than made anew for each.
+  InputLines lines(in);
+  std::string_view raw;
+  std::vector<std::string_view> parts;
+  std::vector<std::string_view> fields;  // as the library takes them
+  std::vector<std::string> converted(kMostFields);  // fields that were not ASCII, by index
+  std::vector<Reading> readings(kMostFields);       // fields as read_field made them, by index
+  std::string result;
+  for (std::size_t number = 1; lines.next(raw); ++number) {
     report.progress(number);
     std::string_view line = raw;
     if (number == 1 && !options.cp1252 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
     line = trim(line);
     if (line.empty() || line.front() == '#') continue;
 
-    auto parts = split(line);
-    if (!parts) {
+    if (!split(line, parts)) {
       report.refuse(number, {}, "a linha não tem a forma |registro|campo|...|campo|");
       continue;
     }
-    std::string_view name = parts->front();
+    std::string_view name = parts.front();
     if (name == "90" || name == "EAD") {
       report.refuse(number, name, "esta linha é escrita pelo programa no fim do arquivo; tire-a da entrada");
       continue;
     }
-    const RecordExport* record = library.record(name);
-    if (record == nullptr) {
+    const RecordType* type = types.find(name);
+    if (type == nullptr) {
       std::vector<std::string_view> names;
       for (const RecordExport& r : kRecords) names.push_back(r.record());
       std::string guess = closest(name, names);
       report.refuse(number, name, "registro desconhecido" + (guess.empty() ? "" : " (seria " + guess + "?)"));
       continue;
     }
+    const RecordExport* record = type->record;
     if (!library.exports(*record)) {
       report.refuse(number, name, "a biblioteca carregada não exporta " + std::string(record->name));
       continue;
@@ -408,7 +515,7 @@ int gerar(const Library& library, const GerarOptions& options) {
                                           : "registro do arquivo eletrônico de ECF num arquivo do SINTEGRA");
       continue;
     }
-    std::size_t given = parts->size() - 1;
+    std::size_t given = parts.size() - 1;
     if (given != record->fields) {
       report.refuse(number, name,
                     std::to_string(given) + (given == 1 ? " campo" : " campos") + "; o registro tem " +
@@ -416,33 +523,33 @@ int gerar(const Library& library, const GerarOptions& options) {
       continue;
     }
     // Each field in Windows-1252, then read as its field table says it is typed.
-    const esc::Layout* layout = esc::find_layout(record->name);
     fields.clear();
     bool readable = true;
-    for (std::size_t i = 1; i < parts->size() && readable; ++i) {
-      auto field = to_ansi((*parts)[i], options.cp1252, why);
+    for (std::size_t i = 1; i < parts.size() && readable; ++i) {
+      auto field = to_ansi(parts[i], options.cp1252, converted[i - 1], why);
       if (field && options.cp1252 && looks_utf8(*field)) {
         why = "parece UTF-8 (\"" + std::string(*field) + "\"); sem --cp1252 a entrada é lida como UTF-8";
         field.reset();
       }
       if (field) {
-        fields.push_back(std::move(*field));
+        fields.push_back(*field);
       } else {
         report.refuse(number, name, "o campo " + std::to_string(i) + " " + why);
         readable = false;
       }
     }
     if (!readable) continue;
-    for (std::size_t i = 0; layout != nullptr && i < fields.size(); ++i) {
-      const esc::Field* f = field_of(*layout, i + 1);
+    for (std::size_t i = 0; i < type->fields.size(); ++i) {
+      const esc::Field* f = type->fields[i];
       if (f == nullptr) continue;
-      Reading reading = read_field(*f, fields[i]);
+      Reading& reading = readings[i];
+      read_field(*f, fields[i], reading);
       if (!reading.problem.empty()) {
         report.refuse(number, name, reading.problem);
         readable = false;
       }
       if (!reading.warning.empty()) report.warn(number, name, reading.warning);
-      fields[i] = std::move(reading.value);
+      fields[i] = reading.value;
     }
     if (!readable) continue;
     if (auto misplaced = order.next(name, number)) {
@@ -458,7 +565,7 @@ int gerar(const Library& library, const GerarOptions& options) {
       said_unchecked = true;
       continue;
     }
-    std::string result = library.build(*record, fields);
+    library.build(*record, fields, result);
     if (refused(result)) {
       report.refuse_library(number, name, result);
     } else {

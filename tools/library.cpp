@@ -66,35 +66,35 @@ bool Library::exports(const RecordExport& record) const {
   return builders_[static_cast<std::size_t>(&record - kRecords)] != nullptr;
 }
 
-std::string Library::build(const RecordExport& record, const std::vector<std::string>& fields) const {
+void Library::build(const RecordExport& record, std::span<const std::string_view> fields, std::string& result) const {
   AnyFunction f = builders_[static_cast<std::size_t>(&record - kRecords)];
   if (f == nullptr || fields.size() != record.fields)
     throw std::logic_error("builder called without its export or with the wrong field count");
 
-  std::vector<ShortBuffer> args(fields.size());
-  std::vector<const ShortString*> pointers(fields.size());
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].size() > 255) throw std::logic_error("field longer than a ShortString");
-    args[i][0] = static_cast<unsigned char>(fields[i].size());
-    std::memcpy(args[i].data() + 1, fields[i].data(), fields[i].size());
-    pointers[i] = args[i].data();
+    args_[i][0] = static_cast<unsigned char>(fields[i].size());
+    if (!fields[i].empty()) std::memcpy(args_[i].data() + 1, fields[i].data(), fields[i].size());
+    pointers_[i] = args_[i].data();
   }
 
   if (record.result == Result::Short) {
-    ShortBuffer out{};
-    kCallers<ShortString*>[record.fields](f, out.data(), pointers.data());
-    return text_of(out);
+    ShortBuffer out;
+    out[0] = 0;
+    kCallers<ShortString*>[record.fields](f, out.data(), pointers_.data());
+    result.assign(reinterpret_cast<const char*>(out.data() + 1), out[0]);
+    return;
   }
   WideString out = nullptr;
-  kCallers<WideString*>[record.fields](f, &out, pointers.data());
-  if (out == nullptr) return {};
+  kCallers<WideString*>[record.fields](f, &out, pointers_.data());
+  if (out == nullptr) return result.clear();
   // The length in code units lies in the four bytes before the text.
   std::int32_t length;
   std::memcpy(&length, reinterpret_cast<const char*>(out) - sizeof length, sizeof length);
   std::u16string units(static_cast<std::size_t>(length < 0 ? 0 : length), u'\0');
   std::memcpy(units.data(), out, units.size() * sizeof(char16_t));
   as<decltype(&::Libera_WideString)>(release_wide_)(out);
-  return esc::Utf16ToAnsi(units);
+  result = esc::Utf16ToAnsi(units);
 }
 
 std::string Library::totals_line(int index) const {

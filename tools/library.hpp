@@ -2,8 +2,10 @@
 // with ShortString and wide-string values laid out as the header describes.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,8 +27,9 @@ class Library {
   // Whether the loaded library exports that builder (an older library may lack it).
   bool exports(const RecordExport& record) const;
 
-  // The calls return the line or the message as Windows-1252 bytes.
-  std::string build(const RecordExport& record, const std::vector<std::string>& fields) const;
+  // The calls return the line or the message as Windows-1252 bytes. `build` puts them
+  // in `result`, whose storage serves line after line.
+  void build(const RecordExport& record, std::span<const std::string_view> fields, std::string& result) const;
   std::string totals_line(int index) const;  // Registro90
   std::string digest_line() const;           // RegistroEAD
   std::string version() const;               // Info_Versao
@@ -46,6 +49,10 @@ class Library {
   AnyFunction start_ = nullptr;
   AnyFunction finish_ = nullptr;
   AnyFunction release_wide_ = nullptr;
+  // The ShortString arguments of a builder call, kept between calls: a file makes
+  // hundreds of thousands of them. So `build` is for one thread at a time.
+  mutable std::array<std::array<unsigned char, 256>, kMostFields> args_{};
+  mutable std::array<const ShortString*, kMostFields> pointers_{};
 };
 
 }  // namespace escriturador

@@ -10,11 +10,10 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-Reading taken(std::string_view typed) {
-  Reading r;
-  r.value = typed;
-  return r;
-}
+// The readers below fill a Reading that comes in empty, and whose strings keep their
+// storage from field to field.
+
+void taken(std::string_view typed, Reading& r) { r.value = typed; }
 
 std::string_view trim(std::string_view s) {
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -27,7 +26,12 @@ std::string named(const esc::Field& f) {
   return "campo " + std::to_string(f.arg) + " (" + std::string(f.name) + ")";
 }
 
-std::string quoted(std::string_view typed) { return "\"" + esc::AnsiToUtf8(typed) + "\""; }
+std::string quoted(std::string_view typed) {
+  std::string text(1, '"');
+  text += esc::AnsiToUtf8(typed);
+  text += '"';
+  return text;
+}
 
 std::string digits_word(std::size_t n) { return std::to_string(n) + (n == 1 ? " algarismo" : " algarismos"); }
 
@@ -38,12 +42,11 @@ std::size_t significant(std::string_view digits) {
 }
 
 // The digits of a code, count or identifier, its punctuation dropped.
-Reading read_integer(const esc::Field& f, std::string_view typed, std::string_view kind) {
-  Reading r;
+void read_integer(const esc::Field& f, std::string_view typed, std::string_view kind, Reading& r) {
   std::string_view s = trim(typed);
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     r.problem = named(f) + ": " + quoted(typed) + " tem sinal; " + std::string(kind) + " não tem sinal";
-    return r;
+    return;
   }
   for (char c : s) {
     if (digit(c)) {
@@ -52,7 +55,7 @@ Reading read_integer(const esc::Field& f, std::string_view typed, std::string_vi
       r.problem = named(f) + ": " + quoted(typed) + " tem " + (c == ',' ? "vírgula" : "\"" + esc::AnsiToUtf8(std::string(1, c)) + "\"") +
                   "; " + std::string(kind) + " se escreve só com algarismos (pontuação . / - ( ) : é aceita)";
       r.value.clear();
-      return r;
+      return;
     }
   }
   if (r.value.size() > f.width && significant(r.value) > f.width) {
@@ -62,52 +65,60 @@ Reading read_integer(const esc::Field& f, std::string_view typed, std::string_vi
   } else if (r.value.size() > f.width) {
     r.value.erase(0, r.value.size() - f.width);  // zeros on the left only
   }
-  return r;
 }
 
 // An amount with `decimals` implied places, written as in Brazilian documents.
-Reading read_amount(const esc::Field& f, std::string_view typed) {
-  Reading r;
+void read_amount(const esc::Field& f, std::string_view typed, Reading& r) {
   const auto refuse = [&](const std::string& why) {
     r.problem = named(f) + ": " + quoted(typed) + " " + why;
     r.value.clear();
-    return r;
   };
   const std::size_t places = static_cast<std::size_t>(f.decimals);
-  const std::string example = "ex.: 8.460," + std::string(places, '0') + " ou 0," + std::string(places - 1, '0') + "5";
+  // Made only for a message: an amount is read for every line of a file.
+  const auto example = [&] {
+    return "ex.: 8.460," + std::string(places, '0') + " ou 0," + std::string(places - 1, '0') + "5";
+  };
   std::string_view s = trim(typed);
-  if (s.empty()) return r;
-  for (char c : s) {
+  if (s.empty()) return;
+  // One look at each character: that it may be there, and where the commas and dots are.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t comma = kNone, commas = 0, first_dot = kNone, last_dot = kNone;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
     if (c == '-' || c == '+') return refuse("tem sinal; o valor se escreve sem sinal");
-    if (!digit(c) && c != '.' && c != ',')
+    if (c == ',') {
+      if (commas++ == 0) comma = i;
+    } else if (c == '.') {
+      if (first_dot == kNone) first_dot = i;
+      last_dot = i;
+    } else if (!digit(c)) {
       return refuse("tem \"" + esc::AnsiToUtf8(std::string(1, c)) + "\"; um valor se escreve só com algarismos, " +
-                    "ponto dos milhares e vírgula decimal (" + example + ")");
+                    "ponto dos milhares e vírgula decimal (" + example() + ")");
+    }
   }
-  std::size_t comma = s.find(',');
-  if (comma != std::string_view::npos && s.find(',', comma + 1) != std::string_view::npos)
-    return refuse("tem mais de uma vírgula");
+  if (commas > 1) return refuse("tem mais de uma vírgula");
   std::string_view whole = s.substr(0, comma);
-  std::string_view fraction = comma == std::string_view::npos ? std::string_view() : s.substr(comma + 1);
-  if (fraction.find('.') != std::string_view::npos)
-    return refuse("tem ponto depois da vírgula; o ponto separa só os milhares (" + example + ")");
+  std::string_view fraction = comma == kNone ? std::string_view() : s.substr(comma + 1);
+  if (comma != kNone && last_dot != kNone && last_dot > comma)
+    return refuse("tem ponto depois da vírgula; o ponto separa só os milhares (" + example() + ")");
   // Thousands: groups of three digits after the first, each after a dot.
-  if (whole.find('.') != std::string_view::npos) {
-    std::size_t first = whole.find('.');
+  if (first_dot < whole.size()) {
+    const std::size_t first = first_dot;
     bool grouped = first >= 1 && first <= 3;
     for (std::size_t at = first; grouped && at < whole.size(); at += 4)
       grouped = whole[at] == '.' && at + 4 <= whole.size() &&
                 std::all_of(whole.begin() + static_cast<std::ptrdiff_t>(at) + 1,
                             whole.begin() + static_cast<std::ptrdiff_t>(at) + 4, digit);
-    if (!grouped) return refuse("tem ponto fora do lugar; o ponto separa os milhares e a vírgula, os decimais (" + example + ")");
+    if (!grouped) return refuse("tem ponto fora do lugar; o ponto separa os milhares e a vírgula, os decimais (" + example() + ")");
   }
-  std::string digits;
+  std::string& digits = r.value;
   for (char c : whole)
     if (digit(c)) digits.push_back(c);
   if (comma == std::string_view::npos) {
     if (significant(digits) != 0)
-      return refuse("não tem vírgula decimal; o campo tem " + std::to_string(places) + " casas decimais (" + example + ")");
+      return refuse("não tem vírgula decimal; o campo tem " + std::to_string(places) + " casas decimais (" + example() + ")");
     r.value = "0";
-    return r;
+    return;
   }
   if (fraction.empty()) return refuse("não tem algarismos depois da vírgula");
   if (fraction.size() > places)
@@ -118,29 +129,26 @@ Reading read_amount(const esc::Field& f, std::string_view typed) {
     std::string most = std::string(f.width - places, '9') + "," + std::string(places, '9');
     return refuse("não cabe no campo, de " + std::to_string(f.width) + " algarismos (até " + most + ")");
   }
-  r.value = digits.size() > f.width ? digits.substr(digits.size() - f.width) : digits;
-  return r;
+  if (digits.size() > f.width) digits.erase(0, digits.size() - f.width);  // zeros on the left only
 }
 
 // A number whose decimals the layout leaves to the file: its digits as they go in.
-Reading read_plain_digits(const esc::Field& f, std::string_view typed) {
-  Reading r;
+void read_plain_digits(const esc::Field& f, std::string_view typed, Reading& r) {
   std::string_view s = trim(typed);
   if (!std::all_of(s.begin(), s.end(), digit)) {
     r.problem = named(f) + ": " + quoted(typed) +
                 " deve ter só algarismos: o leiaute não fixa as casas decimais deste campo, que vão como estão";
-    return r;
+    return;
   }
   if (significant(s) > f.width) {
     r.problem = named(f) + ": " + quoted(typed) + " tem " + digits_word(s.size()) + "; o campo tem " + std::to_string(f.width);
-    return r;
+    return;
   }
-  r.value = std::string(s.size() > f.width ? s.substr(s.size() - f.width) : s);
-  return r;
+  r.value = s.size() > f.width ? s.substr(s.size() - f.width) : s;
 }
 
-Reading read_text(const esc::Field& f, std::string_view typed) {
-  Reading r = taken(typed);
+void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
+  taken(typed, r);
   std::size_t length = typed.size();
   if (f.form == esc::Form::InscEst)
     length = static_cast<std::size_t>(std::count_if(typed.begin(), typed.end(), [](char c) {
@@ -149,7 +157,6 @@ Reading read_text(const esc::Field& f, std::string_view typed) {
   if (length > f.width)
     r.warning = named(f) + ": " + quoted(typed) + " tem " + std::to_string(length) + " caracteres; cabem " +
                 std::to_string(f.width) + ", o resto fica de fora";
-  return r;
 }
 
 // Sorting rank of a record type in its file (see OrderRules).
@@ -165,20 +172,29 @@ bool details_60m(std::string_view record) { return record == "60A" || record == 
 }  // namespace
 
 Reading read_field(const esc::Field& f, std::string_view typed) {
-  if (f.source != esc::Source::Argument) return taken(typed);
+  Reading r;
+  read_field(f, typed, r);
+  return r;
+}
+
+void read_field(const esc::Field& f, std::string_view typed, Reading& r) {
+  r.value.clear();
+  r.problem.clear();
+  r.warning.clear();
+  if (f.source != esc::Source::Argument) return taken(typed, r);
   switch (f.form) {
     case esc::Form::Number:
-      if (f.decimals == esc::kUnsettled) return read_plain_digits(f, typed);
-      if (f.decimals > 0) return read_amount(f, typed);
-      return read_integer(f, typed, "um código ou número");
-    case esc::Form::Date: return read_integer(f, typed, "uma data (ddmmaaaa)");
+      if (f.decimals == esc::kUnsettled) return read_plain_digits(f, typed, r);
+      if (f.decimals > 0) return read_amount(f, typed, r);
+      return read_integer(f, typed, "um código ou número", r);
+    case esc::Form::Date: return read_integer(f, typed, "uma data (ddmmaaaa)", r);
     case esc::Form::Text:
     case esc::Form::InscEst:
-    case esc::Form::TextOrNumber: return read_text(f, typed);
+    case esc::Form::TextOrNumber: return read_text(f, typed, r);
     case esc::Form::Filler:
     case esc::Form::Literal: break;
   }
-  return taken(typed);
+  taken(typed, r);
 }
 
 const esc::Field* field_of(const esc::Layout& layout, std::size_t arg) {

@@ -29,6 +29,8 @@ struct Reading {
 // - text as it stands, with a warning when it is longer than its field.
 // Fields filled in from the session take any value, as the library ignores it.
 Reading read_field(const esc::Field& f, std::string_view typed);
+// The same into `reading`, whose storage serves again field after field.
+void read_field(const esc::Field& f, std::string_view typed, Reading& reading);
 
 // The field of `layout` that argument `arg` fills, or null.
 const esc::Field* field_of(const esc::Layout& layout, std::size_t arg);
