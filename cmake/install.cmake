@@ -2,12 +2,14 @@
 #
 #   lib/libescriturador.so (bin/Escriturador.dll)     the library
 #   include/escriturador.h, escriturador_exports*.inc  the C header and its export list
+#   include/escriturador.hpp, lib/libescriturador_cpp.a the C++ API, its core built in
 #   share/escriturador/cfop.res, ncm.res               the example reference tables
 #   share/escriturador/pascal/Escriturador.pas         the Pascal unit
 #   share/escriturador/python/escriturador/            the Python module
 #   bin/escriturador                                   the command-line program
 #   lib/cmake/Escriturador/                            find_package(Escriturador):
-#                                                      the target Escriturador::escriturador
+#                                                      the targets Escriturador::escriturador
+#                                                      and Escriturador::escriturador_cpp
 #   lib/pkgconfig/escriturador.pc                      pkg-config escriturador
 #
 # The program loads the library and reads the tables beside its own executable. On
@@ -25,9 +27,13 @@ install(TARGETS escriturador EXPORT EscrituradorTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The C++ API's static library: the core, for hosts that want sessions of their own.
+install(TARGETS escriturador_core EXPORT EscrituradorTargets
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR})
 # The export list's files are taken as they are at install time, sub-lists included.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "escriturador.h"
+                 PATTERN "escriturador.hpp"
                  PATTERN "escriturador_exports*.inc")
 install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm.res
   DESTINATION ${ESC_DATADIR})
@@ -72,8 +78,9 @@ install(EXPORT EscrituradorTargets NAMESPACE Escriturador:: DESTINATION ${ESC_CM
 file(RELATIVE_PATH config_to_data /${ESC_CMAKEDIR} /${ESC_DATADIR})
 file(WRITE ${PROJECT_BINARY_DIR}/EscrituradorConfig.cmake
   "# Escriturador: the library of SINTEGRA and fiscal-printer file lines.\n"
-  "# Gives the imported target Escriturador::escriturador (the shared library and its\n"
-  "# headers) and ESCRITURADOR_TABLES_DIR, the folder of the example reference tables.\n"
+  "# Gives the imported targets Escriturador::escriturador (the shared library and its C\n"
+  "# header), Escriturador::escriturador_cpp (the C++ API, a static library) and\n"
+  "# ESCRITURADOR_TABLES_DIR, the folder of the example reference tables.\n"
   "include(\${CMAKE_CURRENT_LIST_DIR}/EscrituradorTargets.cmake)\n"
   "get_filename_component(ESCRITURADOR_TABLES_DIR\n"
   "  \"\${CMAKE_CURRENT_LIST_DIR}/${config_to_data}\" ABSOLUTE)\n")
@@ -115,7 +122,7 @@ if(ESCRITURADOR_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT ESCRITU
     COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR} -DPROGRAM=${with_program}
             -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DCONFIG=$<CONFIG>
             -DWORK_DIR=${PROJECT_BINARY_DIR}/tests/consumer
-            -DC_COMPILER=${CMAKE_C_COMPILER}
+            -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
             -P ${PROJECT_SOURCE_DIR}/tests/consumer/run.cmake)
   set_tests_properties(Install.Consumer PROPERTIES TIMEOUT 300)
 endif()

@@ -12,9 +12,17 @@
 // Fields and lines are Windows-1252 text, as in the C exports; fields are as a host
 // types them (dates ddmmaaaa, amounts digit strings with their implied decimals).
 // A Session is not for two threads at once; distinct Sessions share nothing.
-// Link the target escriturador_cpp (the library's core, built in).
+// Link the target escriturador_cpp (Escriturador::escriturador_cpp once installed): a
+// static library with the library's core built in. The C exports are this same API
+// with one process-wide Session behind a lock.
+//
+// Where every line counts, a host keeps a builder's handle and takes the line as a view:
+//
+//   const escriturador::Builder* r50 = escriturador::Session::builder("Registro50");
+//   escriturador::LineView v = s.line(*r50, fields);     // no allocation once warm
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -26,7 +34,33 @@
 #include <string_view>
 #include <vector>
 
+namespace esc {
+struct Layout;
+struct Session;
+}  // namespace esc
+
 namespace escriturador {
+
+// A record builder's handle, as Session::builder gives it; its contents are the
+// library's own.
+using Builder = esc::Layout;
+
+// A line or a message in the session's own buffers, valid until the next call on the
+// same session.
+struct LineView {
+  bool ok = false;
+  std::string_view text;
+};
+
+// How a session reads its reference tables and writes the dates of its period text.
+struct Settings {
+  // How long the codes read from cfop.res and ncm.res are trusted before the files'
+  // identity (size, times, inode) is looked at again; zero looks at every lookup.
+  std::chrono::milliseconds tables_trusted_for{0};
+  // Writes a date value (days since 30/12/1899) as the period text shows it; null for
+  // the pattern dd/MM/yyyy.
+  std::string (*period_date)(double date_value) = nullptr;
+};
 
 // A refused line: "-2   CNPJ ou CPF Inválido :: 07351962000135" is code 2, text
 // "CNPJ ou CPF Inválido :: 07351962000135" (Windows-1252, as the line), field "CNPJ ou
@@ -64,8 +98,10 @@ class Line {
 
 class Session {
  public:
+  // A closed session: open() it before building.
+  Session();
   // An open session whose reference tables cfop.res and ncm.res are in `tables`.
-  explicit Session(const std::filesystem::path& tables);
+  explicit Session(const std::filesystem::path& tables, const Settings& settings = {});
   ~Session();
   Session(Session&&) noexcept;
   Session& operator=(Session&&) noexcept;
@@ -83,6 +119,39 @@ class Session {
   // Record 90, every line of it; and the EAD line.
   std::vector<std::string> totals();
   Line ead();
+
+  // Opens the session on the tables in `tables` (Inicia_SIntegra). An open session stays
+  // as it is, but that its tables are looked at again by the next lookup.
+  void open(const std::filesystem::path& tables, const Settings& settings = {});
+  // Closes it (Finaliza_SIntegra): the period and the counters stay until the next
+  // open, the E lines' digest goes.
+  void close();
+  bool is_open() const;
+
+  // The handle of a builder ("Registro50"; "50" is taken as "Registro50"), null for an
+  // unknown name; it lives as long as the program.
+  static const Builder* builder(std::string_view name);
+  // The builder's line or message, formatted in the session's own buffers. The fields
+  // are the builder's in order; missing ones are empty. Allocates nothing once the
+  // buffers have grown to the widest line run.
+  LineView line(const Builder& builder, std::span<const std::string_view> fields);
+  // Line `index` (from 0) of record 90; past the last one, "-3   Registro ..." with ok false.
+  LineView totals_line(std::int32_t index);
+  LineView ead_line();
+
+  // Whether the code is in the session's cfop.res / ncm.res (false while closed).
+  bool valid_cfop(std::string_view cfop) const;
+  bool valid_ncm(std::string_view ncm) const;
+  // Reads again the reference tables that changed, those `builder` looks codes up in
+  // (both when null). A host that guards one Session with its own lock calls this
+  // before taking it, so that no file is read while the lock is held.
+  void refresh_tables(const Builder* builder = nullptr) const;
+  enum class Table { Cfop, Ncm };
+  void refresh_table(Table table) const;
+
+  // The session's state, for the library's own layers (their headers are not installed).
+  esc::Session& core();
+  const esc::Session& core() const;
 
   // Typed calls, one per builder of the export list: s.Registro50(f1, ..., f16).
 #define ESC_CPP_TYPED(name, n)                                                      \

@@ -5,15 +5,18 @@
 #include <charconv>
 
 #include "records/catalog.hpp"
+#include "records/checks.hpp"
 #include "records/ecf/ead.hpp"
 #include "records/engine.hpp"
 #include "records/totals.hpp"
 #include "session/session.hpp"
+#include "validate/reference_codes.hpp"
 
 namespace escriturador {
 
 struct Session::State {
   esc::Session session;
+  std::string closing;  // the last record 90 or EAD answer, for the views
 };
 
 namespace {
@@ -53,8 +56,10 @@ Line usage_error(std::string text) {
 
 }  // namespace
 
-Session::Session(const std::filesystem::path& tables) : state_(std::make_unique<State>()) {
-  esc::Inicia_SIntegra(state_->session, tables);
+Session::Session() : state_(std::make_unique<State>()) {}
+
+Session::Session(const std::filesystem::path& tables, const Settings& settings) : Session() {
+  open(tables, settings);
 }
 
 Session::~Session() {
@@ -64,16 +69,81 @@ Session::~Session() {
 Session::Session(Session&&) noexcept = default;
 Session& Session::operator=(Session&&) noexcept = default;
 
-Line Session::build(std::string_view builder, std::span<const std::string_view> fields) {
-  std::string name(builder);
+void Session::open(const std::filesystem::path& tables, const Settings& settings) {
+  esc::Session& s = state_->session;
+  s.cfop.set_recheck_interval(settings.tables_trusted_for);
+  s.ncm.set_recheck_interval(settings.tables_trusted_for);
+  if (!s.open) s.write_date = settings.period_date;
+  esc::Inicia_SIntegra(s, tables);
+}
+
+void Session::close() { esc::Finaliza_SIntegra(state_->session); }
+
+bool Session::is_open() const { return state_->session.open; }
+
+const Builder* Session::builder(std::string_view name) {
+  if (name.starts_with("Registro")) return esc::find_layout(name);
+  // "50" for "Registro50", without building the name on the heap.
+  constexpr std::string_view kPrefix = "Registro";
+  char full[64];
+  if (name.size() > sizeof full - kPrefix.size()) return nullptr;
+  kPrefix.copy(full, kPrefix.size());
+  name.copy(full + kPrefix.size(), name.size());
+  return esc::find_layout(std::string_view(full, kPrefix.size() + name.size()));
+}
+
+Line Session::build(std::string_view builder_name, std::span<const std::string_view> fields) {
+  const esc::Layout* layout = builder(builder_name);
+  std::string name(builder_name);
   if (!name.starts_with("Registro")) name = "Registro" + name;
-  const esc::Layout* layout = esc::find_layout(name);
   if (layout == nullptr) return usage_error("no record builder " + name);
   if (fields.size() != esc::arguments(*layout))
     return usage_error(name + " takes " + std::to_string(esc::arguments(*layout)) + " fields, " +
                        std::to_string(fields.size()) + " given");
   return answer(esc::build(state_->session, *layout, fields), layout);
 }
+
+LineView Session::line(const Builder& builder, std::span<const std::string_view> fields) {
+  const esc::BuiltView b = esc::build_in_place(state_->session, builder, fields);
+  return {b.accepted, b.text};
+}
+
+LineView Session::totals_line(std::int32_t index) {
+  esc::Built b = esc::Registro90(state_->session, index);
+  state_->closing = std::move(b.text);
+  return {b.accepted, state_->closing};
+}
+
+LineView Session::ead_line() {
+  esc::Built b = esc::RegistroEAD(state_->session);
+  state_->closing = std::move(b.text);
+  return {b.accepted, state_->closing};
+}
+
+bool Session::valid_cfop(std::string_view cfop) const {
+  return esc::Verifica_CFOP(state_->session, cfop);
+}
+
+bool Session::valid_ncm(std::string_view ncm) const {
+  return esc::Verifica_NCM(state_->session, ncm);
+}
+
+void Session::refresh_tables(const Builder* builder) const {
+  const esc::checks::Tables t =
+      builder == nullptr ? esc::checks::Tables{true, true} : esc::checks::tables_read(*builder);
+  if (t.cfop) refresh_table(Table::Cfop);
+  if (t.ncm) refresh_table(Table::Ncm);
+}
+
+void Session::refresh_table(Table table) const {
+  if (table == Table::Cfop)
+    esc::refresh_cfop(state_->session);
+  else
+    esc::refresh_ncm(state_->session);
+}
+
+esc::Session& Session::core() { return state_->session; }
+const esc::Session& Session::core() const { return state_->session; }
 
 std::vector<std::string> Session::totals() {
   std::vector<std::string> lines;

@@ -3,17 +3,11 @@
 #include "boundary/forms.hpp"
 #include "boundary/guard.hpp"
 #include "format/md5.hpp"
-#include "records/ecf/ead.hpp"
 
 using namespace esc::boundary;
 
 extern "C" ESC_API void ESC_CALL RegistroEAD(ShortString* out) {
-  if (out == nullptr) return;
-  guarded([&] {
-    write_short(out, with_session(std::string(), [](esc::Session& s) {
-                  return esc::RegistroEAD(s).text;
-                }));
-  });
+  write_closing_line(out, [](ApiSession& s) { return s.ead_line(); });
 }
 
 // The digest is complete before the result variable is released, so a host may pass

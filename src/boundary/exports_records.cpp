@@ -13,10 +13,7 @@
 #include "boundary/guard.hpp"
 #include "boundary/params.hpp"
 #include "format/ansi.hpp"
-#include "records/checks.hpp"
 #include "records/layouts.hpp"
-#include "records/totals.hpp"
-#include "validate/reference_codes.hpp"
 
 namespace esc::boundary {
 namespace {
@@ -48,14 +45,14 @@ class Copies {
 };
 
 // Runs the layout on the process's session and hands its text to `deliver` under the
-// lock: the text lives in the session's buffers until the next record runs.
+// lock: the text lives in the session's buffers until the next call on it.
 template <class R, class F>
 R run(const Layout& layout, std::initializer_list<const ShortString*> fields, R fallback,
       F&& deliver) {
   const Copies copies(fields);
-  if (checks::reads_reference_files(layout)) refresh_reference_files(process().session);
-  return with_session(std::move(fallback), [&](Session& s) {
-    return deliver(build_in_place(s, layout, copies.args()).text);
+  process().session.refresh_tables(&layout);  // read outside the lock
+  return with_session(std::move(fallback), [&](ApiSession& s) {
+    return deliver(s.line(layout, copies.args()).text);
   });
 }
 
@@ -94,11 +91,6 @@ void run_short(ShortString* out, const Layout& layout,
 #include "escriturador_exports.inc"
 
 extern "C" ESC_API void ESC_CALL Registro90(ShortString* out, int32_t index) {
-  if (out == nullptr) return;
   using namespace esc::boundary;
-  guarded([&] {
-    write_short(out, with_session(std::string(), [&](esc::Session& s) {
-                  return esc::Registro90(s, index).text;
-                }));
-  });
+  write_closing_line(out, [index](ApiSession& s) { return s.totals_line(index); });
 }

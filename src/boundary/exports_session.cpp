@@ -23,19 +23,19 @@ using esc::operator""_ansi;
 extern "C" ESC_API void ESC_CALL Inicia_SIntegra(void) {
   guarded([] {
     std::filesystem::path dir = reference_dir();
-    with_session([&](esc::Session& s) {
+    with_session([&](ApiSession& s) {
+      escriturador::Settings settings;
       // The reference files are trusted for this long between looks at them, so that
       // lookups in a row make no system call (the freshness the header promises).
-      s.cfop.set_recheck_interval(std::chrono::milliseconds(100));
-      s.ncm.set_recheck_interval(std::chrono::milliseconds(100));
-      if (!s.open) s.write_date = user_short_date();
-      esc::Inicia_SIntegra(s, dir);  // when open: only a fresh look at the reference files
+      settings.tables_trusted_for = std::chrono::milliseconds(100);
+      if (!s.is_open()) settings.period_date = user_short_date();
+      s.open(dir, settings);  // when open: only a fresh look at the reference files
     });
   });
 }
 
 extern "C" ESC_API void ESC_CALL Finaliza_SIntegra(void) {
-  with_session([](esc::Session& s) { esc::Finaliza_SIntegra(s); });
+  with_session([](ApiSession& s) { s.close(); });
 }
 
 extern "C" ESC_API void ESC_CALL Info_Versao(ShortString* out) {

@@ -19,16 +19,20 @@ namespace esc::boundary {
 namespace {
 
 // Calls a validator with copies of its arguments; validators that read a reference
-// file get the process's session, under its lock, once the file is read without it.
-template <class F, class... Args>
-EscBool answer(F validator, const Args*... args) noexcept {
+// file get the process's session, under its lock, once their file is read without it.
+template <auto validator, class... Args>
+EscBool answer(const Args*... args) noexcept {
+  using F = decltype(validator);
   return guarded(EscBool{0}, [&] {
     if constexpr (std::is_invocable_v<F, const Session&, decltype((void)args, std::string_view())...>) {
       std::array<std::string, sizeof...(Args)> copies{std::string(read_short(args))...};
-      refresh_reference_files(process().session);  // read outside the lock
-      return with_session(EscBool{0}, [&](Session& s) {
-        return std::apply([&](const auto&... c) { return EscBool(validator(s, c...) ? 1 : 0); },
-                          copies);
+      const ApiSession& api = process().session;
+      // The validator's file is read outside the lock.
+      api.refresh_table(validator == &esc::Verifica_CFOP ? ApiSession::Table::Cfop
+                                                         : ApiSession::Table::Ncm);
+      return with_session(EscBool{0}, [&](ApiSession& s) {
+        return std::apply(
+            [&](const auto&... c) { return EscBool(validator(s.core(), c...) ? 1 : 0); }, copies);
       });
     } else {
       return EscBool(validator(read_short(args)...) ? 1 : 0);
@@ -41,7 +45,7 @@ EscBool answer(F validator, const Args*... args) noexcept {
 
 #define ESC_VALIDATOR(name, n, params)                    \
   extern "C" ESC_API EscBool ESC_CALL name(ESC_PARAMS_##n) { \
-    return esc::boundary::answer(&esc::name, ESC_ARGS_##n);  \
+    return esc::boundary::answer<&esc::name>(ESC_ARGS_##n);  \
   }
 #include "escriturador_exports.inc"
 

@@ -1,19 +1,22 @@
-// The one process-wide Session, its lock, and the catch-all that keeps every failure
-// inside the export that met it.
+// The one process-wide Session of the C++ API, its lock, and the catch-all that keeps
+// every failure inside the export that met it.
 #pragma once
 
 #include <mutex>
 #include <utility>
 
-#include "session/session.hpp"
+#include "boundary/forms.hpp"
+#include "escriturador.hpp"
 
 namespace esc::boundary {
 
+using ApiSession = escriturador::Session;
+
 // The session's reference files lock themselves, so they may be refreshed without
-// `lock` (see refresh_reference_files); everything else in the session needs it.
+// `lock` (see Session::refresh_tables); everything else in the session needs it.
 struct Process {
   std::mutex lock;
-  Session session;
+  ApiSession session;
 };
 
 Process& process();
@@ -56,6 +59,18 @@ void guarded(F&& f) noexcept {
     std::forward<F>(f)();
   } catch (...) {
   }
+}
+
+// Writes the line `make(session)` gives (record 90, the EAD line) into `out`, under the
+// lock; an empty string when it could not be made.
+template <class F>
+void write_closing_line(ShortString* out, F&& make) noexcept {
+  if (out == nullptr) return;
+  if (!with_session(false, [&](ApiSession& s) {
+        write_short(out, make(s).text);
+        return true;
+      }))
+    write_short(out, {});
 }
 
 }  // namespace esc::boundary

@@ -10,14 +10,14 @@
 
 namespace esc {
 
-const std::string_view kFieldCharset =
+namespace {
+
+constexpr std::string_view kFieldChars =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
     "àâêôûãõáéíóúçü"
     "ÀÂÊÔÛÃÕÁÉÍÓÚÇÜ"
     " 0123456789"
     ".;,<>?/[]{}*&^%$#@!_+-=\"`~|\\"_ansi;
-
-namespace {
 
 constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
@@ -26,7 +26,7 @@ constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A'
 // The bytes a filter keeps, judged by their ASCII upper-case form as RemoveInvalid does.
 using CharTable = std::array<bool, 256>;
 
-CharTable keep_table(std::string_view valid) {
+constexpr CharTable keep_table(std::string_view valid) {
   CharTable listed{};
   for (char c : valid) listed[static_cast<unsigned char>(c)] = true;
   CharTable keep{};
@@ -35,37 +35,48 @@ CharTable keep_table(std::string_view valid) {
   return keep;
 }
 
-const CharTable& field_table() {
-  static const CharTable table = keep_table(kFieldCharset);
-  return table;
-}
+// Built at compile time: a field is formatted without a look at a guard variable.
+constexpr CharTable kFieldTable = keep_table(kFieldChars);
+constexpr CharTable kLettersAndDigitsTable = keep_table(kLettersAndDigits);
+constexpr CharTable kDigitTable = keep_table(kDigits);
 
-const CharTable& letters_and_digits_table() {
-  static const CharTable table = keep_table(kLettersAndDigits);
-  return table;
-}
-
-// Writes the kept characters of `s` into `width` characters at the end of `out`, cut
-// at `width`; the rest is `fill`, after them (left-aligned) or before them.
-void append_kept(std::string& out, const CharTable& keep, std::string_view s, int width,
-                 char fill, bool right_aligned) {
+// Writes the kept characters of `s`, cut at `width`, over the `width` characters at `p`;
+// the rest is `fill`, after them (left-aligned) or before them.
+void write_kept(char* p, const CharTable& keep, std::string_view s, int width, char fill,
+                bool right_aligned) {
   if (width <= 0) return;
-  const std::size_t start = out.size();
   const std::size_t w = static_cast<std::size_t>(width);
-  out.resize(start + w, fill);
-  char* p = out.data() + start;
+  auto kept = [&](char c) { return keep[static_cast<unsigned char>(c)]; };
+  if (right_aligned) {
+    // Counted first, so that each kept character is written once, in its place.
+    std::size_t n = 0, end = 0;
+    for (; end < s.size() && n < w; ++end) n += kept(s[end]);
+    std::memset(p, fill, w - n);
+    char* at = p + (w - n);
+    for (char c : s.substr(0, end))
+      if (kept(c)) *at++ = c;
+    return;
+  }
   std::size_t n = 0;
   for (char c : s) {
-    if (n == w) break;
-    if (keep[static_cast<unsigned char>(c)]) p[n++] = c;
+    if (n == w) return;
+    if (kept(c)) p[n++] = c;
   }
-  if (right_aligned && n < w) {
-    std::memmove(p + (w - n), p, n);
-    std::memset(p, fill, w - n);
-  }
+  std::memset(p + n, fill, w - n);
+}
+
+// The field written by `write` at the end of `out`.
+template <class Write>
+void append_width(std::string& out, int width, Write write) {
+  if (width <= 0) return;
+  const std::size_t start = out.size();
+  out.resize(start + static_cast<std::size_t>(width));
+  write(out.data() + start);
 }
 
 }  // namespace
+
+const std::string_view kFieldCharset = kFieldChars;
 
 std::string_view TrimLeftBlanks(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -81,8 +92,9 @@ std::string_view TrimBlanks(std::string_view s) {
 std::string RemoveInvalid(std::string_view valid, std::string_view s) {
   std::string out;  // not reserved: short results stay in the string itself
   if (valid == kDigits) {  // the check digits' case, on every identifier: no table
-    for (char c : s)
-      if (c >= '0' && c <= '9') out.push_back(c);
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    out.resize(static_cast<std::size_t>(std::count_if(s.begin(), s.end(), digit)));
+    std::copy_if(s.begin(), s.end(), out.begin(), digit);
     return out;
   }
   std::array<bool, 256> keep{};
@@ -119,24 +131,31 @@ std::string FormatoNum(std::string_view s, int width) {
 
 // Leading blanks go, the characters outside the field set go, the rest is cut at the
 // width and filled with spaces.
-void AppendFormatoAlfa(std::string& out, std::string_view s, int width) {
-  append_kept(out, field_table(), TrimLeftBlanks(s), width, ' ', false);
+void WriteFormatoAlfa(char* out, std::string_view s, int width) {
+  write_kept(out, kFieldTable, TrimLeftBlanks(s), width, ' ', false);
 }
 
 // The digits, the first `width` of them, filled with zeros on the left.
-void AppendFormatoNum(std::string& out, std::string_view s, int width) {
-  static constexpr CharTable kDigitTable = [] {
-    CharTable t{};
-    for (char c : kDigits) t[static_cast<unsigned char>(c)] = true;
-    return t;
-  }();
-  append_kept(out, kDigitTable, s, width, '0', true);
+void WriteFormatoNum(char* out, std::string_view s, int width) {
+  write_kept(out, kDigitTable, s, width, '0', true);
 }
 
 // Letters and digits are all in the field set and none is blank, so FormatoAlfa keeps
 // every one of them: the two filters are the one.
+void WriteLettersAndDigits(char* out, std::string_view s, int width) {
+  write_kept(out, kLettersAndDigitsTable, s, width, ' ', false);
+}
+
+void AppendFormatoAlfa(std::string& out, std::string_view s, int width) {
+  append_width(out, width, [&](char* p) { WriteFormatoAlfa(p, s, width); });
+}
+
+void AppendFormatoNum(std::string& out, std::string_view s, int width) {
+  append_width(out, width, [&](char* p) { WriteFormatoNum(p, s, width); });
+}
+
 void AppendLettersAndDigits(std::string& out, std::string_view s, int width) {
-  append_kept(out, letters_and_digits_table(), s, width, ' ', false);
+  append_width(out, width, [&](char* p) { WriteLettersAndDigits(p, s, width); });
 }
 
 std::string ddmmaaaaToSintegraDate(std::string_view s) {

@@ -29,6 +29,11 @@ void AppendFormatoAlfa(std::string& out, std::string_view s, int width);
 void AppendFormatoNum(std::string& out, std::string_view s, int width);
 // FormatoAlfa of RemoveInvalid(kLettersAndDigits, s), the state registration field.
 void AppendLettersAndDigits(std::string& out, std::string_view s, int width);
+// The same three fields written over the `width` characters at `out`, in place (a
+// line's fields at their columns).
+void WriteFormatoAlfa(char* out, std::string_view s, int width);
+void WriteFormatoNum(char* out, std::string_view s, int width);
+void WriteLettersAndDigits(char* out, std::string_view s, int width);
 
 // ddmmaaaa -> AAAAMMDD by moving characters; blank values are returned unchanged.
 std::string ddmmaaaaToSintegraDate(std::string_view s);

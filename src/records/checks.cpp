@@ -20,15 +20,17 @@ bool all_zeros(std::string_view number) {
 
 }  // namespace
 
-bool reads_reference_files(const Layout& layout) {
-  for (const Check& c : layout.checks)
-    if (c.test == &valid_in_session<Verifica_CFOP> || c.test == &valid_in_session<Verifica_NCM>)
-      return true;
-  return false;
+Tables tables_read(const Layout& layout) {
+  Tables t;
+  for (const Check& c : layout.checks) {
+    t.cfop = t.cfop || c.test == &valid_in_session<Verifica_CFOP>;
+    t.ncm = t.ncm || c.test == &valid_in_session<Verifica_NCM>;
+  }
+  return t;
 }
 
 Verdict one_of(const Context& ctx, const Check& c) {
-  const std::string& v = ctx.field(c.field);
+  std::string_view v = ctx.field(c.field);
   return pass_if(v.size() == 1 && c.word.find(v[0]) != std::string_view::npos);
 }
 
@@ -84,14 +86,14 @@ Verdict taxpayer_cnpj_or_cpf(const Context& ctx, const Check& c) {
 
 Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c) {
   // As in cnpj_cpf, a CPF is eleven digits and no more.
-  const std::string& v = ctx.field(c.field);
+  std::string_view v = ctx.field(c.field);
   bool cpf = RemoveInvalid(kDigits, v).size() == kCpfDigits && Verifica_CPF(v);
   return pass_if(Verifica_CNPJ(v) || cpf);
 }
 
 Verdict insc_est(const Context& ctx, const Check& c) {
-  const std::string& ie = ctx.field(c.field);
-  std::string_view uf = c.state.empty() ? std::string_view(ctx.field(c.other)) : c.state;
+  std::string_view ie = ctx.field(c.field);
+  std::string_view uf = c.state.empty() ? ctx.field(c.other) : c.state;
   if (Verifica_InscEst(ie, uf)) return Verdict::Pass;
   std::string_view trimmed = TrimBlanks(ie);
   return pass_if(trimmed == kIsento || (!c.word.empty() && trimmed == c.word));

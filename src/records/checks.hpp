@@ -29,14 +29,18 @@ Verdict valid_in_session(const Context& ctx, const Check& c) {
   return V(ctx.session, ctx.field(c.field)) ? Verdict::Pass : Verdict::Fail;
 }
 
-// Whether the layout looks codes up in the session's reference files (through
+// The session's reference files the layout looks codes up in (through
 // valid_in_session, the one way a check reads them).
-bool reads_reference_files(const Layout& layout);
+struct Tables {
+  bool cfop = false;
+  bool ncm = false;
+};
+Tables tables_read(const Layout& layout);
 
 // The validator accepts the field and the field is not `word` (model 02 of 50 and 53).
 template <Validator V>
 Verdict valid_except(const Context& ctx, const Check& c) {
-  const std::string& v = ctx.field(c.field);
+  std::string_view v = ctx.field(c.field);
   return V(v) && v != c.word ? Verdict::Pass : Verdict::Fail;
 }
 

@@ -1,6 +1,7 @@
 #include "records/engine.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "format/format.hpp"
@@ -22,59 +23,57 @@ std::string_view session_value(const Session& s, Source source) {
   return {};
 }
 
-// ddmmaaaaToSintegraDate over the field just appended from `start` on: digits, so never
-// blank unless empty.
-void move_date(std::string& out, std::size_t start) {
-  char digits[256];
-  const std::size_t n = std::min(out.size() - start, sizeof digits);
-  if (n == 0) return;
-  std::memcpy(digits, out.data() + start, n);
-  const std::string_view s(digits, n);
-  auto piece = [&](std::size_t pos, std::size_t size) {
-    return pos < n ? s.substr(pos, size) : std::string_view{};
-  };
-  out.resize(start);
-  out.append(piece(4, std::string_view::npos)).append(piece(2, 2)).append(piece(0, 2));
+// ddmmaaaaToSintegraDate over a field of digits (so never blank unless empty), in place:
+// the year, then the month, then the day. Other widths move the same pieces, each cut
+// to what there is.
+void move_date(char* p, std::size_t n) {
+  char head[4];  // ddmm
+  const std::size_t k = std::min<std::size_t>(n, sizeof head);
+  std::memcpy(head, p, k);
+  std::memmove(p, p + k, n - k);
+  char* at = p + (n - k);
+  if (k > 2) {
+    std::memcpy(at, head + 2, k - 2);
+    at += k - 2;
+  }
+  std::memcpy(at, head, std::min<std::size_t>(k, 2));
 }
 
-// Appends the field formatted from `value`; `formatted` holds the fields already done.
-void append_field(std::string& out, const Field& f, std::string_view value,
-                  std::span<const std::string> formatted) {
+// Writes the field formatted from `value` over its width at `out`; `ref` is the
+// formatted field a TextOrNumber field reads.
+void write_field(char* out, const Field& f, std::string_view value, std::string_view ref) {
   switch (f.form) {
-    case Form::Text: AppendFormatoAlfa(out, value, f.width); return;
-    case Form::Number: AppendFormatoNum(out, value, f.width); return;
-    case Form::Date: {
-      const std::size_t start = out.size();
-      AppendFormatoNum(out, value, f.width);
-      move_date(out, start);
+    case Form::Text: WriteFormatoAlfa(out, value, f.width); return;
+    case Form::Number: WriteFormatoNum(out, value, f.width); return;
+    case Form::Date:
+      WriteFormatoNum(out, value, f.width);
+      move_date(out, f.width);
       return;
-    }
     case Form::InscEst: {
       bool kept = value == kIsento || (!f.word.empty() && value == f.word);
       if (kept)
-        AppendFormatoAlfa(out, value, f.width);
+        WriteFormatoAlfa(out, value, f.width);
       else
-        AppendLettersAndDigits(out, value, f.width);
+        WriteLettersAndDigits(out, value, f.width);
       return;
     }
-    case Form::Filler: out.append(f.width, ' '); return;
-    case Form::Literal: out.append(f.word); return;
+    case Form::Filler: std::memset(out, ' ', f.width); return;
+    case Form::Literal: std::memcpy(out, f.word.data(), f.word.size()); return;
     case Form::TextOrNumber: {
       int n = 0;
-      bool above = ReadInt32(formatted[f.ref], n) && n > f.limit;
+      bool above = ReadInt32(ref, n) && n > f.limit;
       if (above)
-        AppendFormatoAlfa(out, value, f.width);
+        WriteFormatoAlfa(out, value, f.width);
       else
-        AppendFormatoNum(out, value, f.width);
+        WriteFormatoNum(out, value, f.width);
       return;
     }
   }
 }
 
-std::string format_one(const Field& f, std::string_view value,
-                       std::span<const std::string> formatted) {
-  std::string out;
-  append_field(out, f, value, formatted);
+std::string format_one(const Field& f, std::string_view value, std::string_view ref) {
+  std::string out(field_width(f), ' ');
+  write_field(out.data(), f, value, ref);
   return out;
 }
 
@@ -117,7 +116,8 @@ std::vector<std::string> format_fields(const Layout& layout, std::span<const std
   for (int pass = 0; pass < 2; ++pass)
     for (const Field& f : layout.fields)
       if (f.arg != 0 && (f.form == Form::TextOrNumber) == (pass == 1))
-        formatted[f.arg] = format_one(f, values[f.arg], formatted);
+        formatted[f.arg] =
+            format_one(f, values[f.arg], pass == 1 ? formatted[f.ref] : std::string_view{});
   return formatted;
 }
 
@@ -141,36 +141,64 @@ Built build(Session& s, const Layout& layout, std::span<const std::string_view> 
 }
 
 // The same steps as field_values, format_fields and run_checks, over the session's
-// scratch strings, which keep their room from one line to the next.
+// scratch buffers, which keep their room from one line to the next. Every field is
+// written straight to its column of the line (the checks read it there), so that an
+// accepted line needs no joining.
 BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::string_view> args) {
   if (!s.open) return {kNotStarted};
 
   Session::Scratch& sc = s.scratch;
-  const std::size_t n = arguments(layout) + 1;
-  if (sc.fields.size() < n) {
-    sc.fields.resize(n);
-    sc.values.resize(n);
-    sc.raw.resize(n);
+  // Slots by argument number: a layout has no more arguments than fields.
+  const std::size_t slots = layout.fields.size() + 1;
+  if (sc.raw.size() < slots) {
+    sc.formatted.resize(slots);
+    sc.values.resize(slots);
+    sc.raw.resize(slots);
   }
-  sc.fields[0].clear();
-  std::fill_n(sc.raw.begin(), n, std::string_view{});
+
+  std::string& line = sc.text;
+  line.resize(layout.length);
+  char* const p = line.data();
+  std::memcpy(p, layout.type.data(), layout.type.size());
+  // One pass takes each field's value and writes it at its column; every argument has
+  // one field, so every slot up to `n` is set. Fields whose form reads another field's
+  // formatted value come in a second pass.
+  std::size_t n = 1;
+  bool deferred = false;
+  std::size_t at = layout.type.size();
   for (const Field& f : layout.fields) {
-    if (f.arg == 0) continue;
-    if (f.source != Source::Argument) {
-      sc.values[f.arg].assign(session_value(s, f.source));
-      sc.raw[f.arg] = sc.values[f.arg];
-    } else if (f.arg <= args.size()) {
-      sc.raw[f.arg] = args[f.arg - 1];
+    std::string_view value;
+    if (f.arg != 0) {
+      if (f.source != Source::Argument) {
+        sc.values[f.arg].assign(session_value(s, f.source));
+        value = sc.values[f.arg];
+      } else if (f.arg <= args.size()) {
+        value = args[f.arg - 1];
+      }
+      sc.raw[f.arg] = value;
+      n = std::max<std::size_t>(n, f.arg + 1u);
+    }
+    const std::size_t w = field_width(f);
+    assert(at + w <= line.size());
+    if (f.form == Form::TextOrNumber)
+      deferred = true;
+    else
+      write_field(p + at, f, value, {});
+    sc.formatted[f.arg] = std::string_view(p + at, w);
+    at += w;
+  }
+  assert(at == line.size());
+  sc.raw[0] = sc.formatted[0] = {};
+  if (deferred) {
+    at = layout.type.size();
+    for (const Field& f : layout.fields) {
+      if (f.form == Form::TextOrNumber)
+        write_field(p + at, f, sc.raw[f.arg], sc.formatted[f.ref]);
+      at += field_width(f);
     }
   }
-  const std::span<const std::string> formatted(sc.fields.data(), n);
-  for (int pass = 0; pass < 2; ++pass)
-    for (const Field& f : layout.fields)
-      if (f.arg != 0 && (f.form == Form::TextOrNumber) == (pass == 1)) {
-        sc.fields[f.arg].clear();
-        append_field(sc.fields[f.arg], f, sc.raw[f.arg], formatted);
-      }
-  const Context ctx{s, layout, formatted, std::span<const std::string_view>(sc.raw.data(), n)};
+  const Context ctx{s, layout, std::span<const std::string_view>(sc.formatted.data(), n),
+                    std::span<const std::string_view>(sc.raw.data(), n)};
 
   BuiltView result{kSuccess};
   for (const Check& c : layout.checks) {
@@ -178,24 +206,15 @@ BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::
     if (v == Verdict::Accept) break;
     if (v == Verdict::Fail) {
       result.failed = &c;
-      write_message(sc.text, ctx, c);
+      write_message(sc.message, ctx, c);
       if (c.stop) break;
     }
   }
   if (result.failed != nullptr) {
-    result.text = sc.text;
+    result.text = sc.message;
     return result;
   }
 
-  std::string& line = sc.text;
-  line.reserve(layout.length);
-  line.assign(layout.type);
-  for (const Field& f : layout.fields) {
-    if (f.arg != 0)
-      line += sc.fields[f.arg];
-    else
-      append_field(line, f, {}, formatted);
-  }
   if (layout.counter != Counter::None) ++s.count(layout.counter);
   if (layout.on_accept != nullptr) layout.on_accept(s, ctx, line);
   result.text = line;

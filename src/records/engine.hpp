@@ -68,15 +68,15 @@ constexpr Field amount(std::uint8_t arg, std::string_view name, std::uint8_t wid
 struct Layout;
 struct Check;
 
-// What a check sees: the session, the formatted fields and the arguments as passed,
-// both indexed by argument number (index 0 unused).
+// What a check sees: the session, the formatted fields (views of the line being built)
+// and the arguments as passed, both indexed by argument number (index 0 unused).
 struct Context {
   const Session& session;
   const Layout& layout;
-  std::span<const std::string> formatted;
+  std::span<const std::string_view> formatted;
   std::span<const std::string_view> raw;
 
-  const std::string& field(std::uint8_t arg) const { return formatted[arg]; }
+  std::string_view field(std::uint8_t arg) const { return formatted[arg]; }
 };
 
 enum class Verdict : std::uint8_t {
@@ -133,9 +133,14 @@ constexpr std::size_t arguments(const Layout& l) {
   return n;
 }
 
+// What a field takes of the line: every form writes exactly this many characters.
+constexpr std::size_t field_width(const Field& f) {
+  return f.form == Form::Literal ? f.word.size() : f.width;
+}
+
 constexpr std::size_t line_width(const Layout& l) {
   std::size_t n = l.type.size();
-  for (const Field& f : l.fields) n += f.form == Form::Literal ? f.word.size() : f.width;
+  for (const Field& f : l.fields) n += field_width(f);
   return n;
 }
 

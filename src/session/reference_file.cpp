@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <sys/stat.h>
+#include <time.h>
 #endif
 
 namespace esc {
@@ -27,6 +28,20 @@ void sort_unique(std::vector<T>& v) {
 }
 
 }  // namespace
+
+ReferenceFile::Clock::time_point ReferenceFile::Clock::now() noexcept {
+#if defined(_WIN32)
+  return time_point(std::chrono::milliseconds(GetTickCount64()));  // 10-16 ms steps
+#else
+#if defined(CLOCK_MONOTONIC_COARSE)
+  timespec t{};
+  if (clock_gettime(CLOCK_MONOTONIC_COARSE, &t) == 0)
+    return time_point(std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec));
+#endif
+  return time_point(std::chrono::duration_cast<duration>(
+      std::chrono::steady_clock::now().time_since_epoch()));
+#endif
+}
 
 void ReferenceFile::set_path(std::filesystem::path path) {
   std::lock_guard<std::mutex> hold(mutex_);
@@ -53,7 +68,7 @@ void ReferenceFile::invalidate() {
 }
 
 bool ReferenceFile::recently_checked(Clock::time_point now, std::size_t width) const {
-  return checked_ && checked_width_ == width && now - checked_at_ < interval_;
+  return checked_ && checked_width_ == width && now - checked_at_ + Clock::step < interval_;
 }
 
 bool ReferenceFile::contains(std::string_view code, std::size_t width) const {

@@ -41,7 +41,21 @@ class ReferenceFile {
   // How long the codes read are trusted before the file's identity is looked at again.
   // Zero, the default, looks at it on every lookup; the library's session trusts it for
   // 100 ms, so that lookups in a row make no system call.
-  using Clock = std::chrono::steady_clock;
+  //
+  // The clock is monotonic and coarse, since it is read on every line and times
+  // intervals of 100 ms: Linux CLOCK_MONOTONIC_COARSE (a memory read, a few
+  // milliseconds' steps), Windows GetTickCount64 (10-16 ms steps); else steady_clock.
+  struct Clock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<Clock>;
+    static constexpr bool is_steady = true;
+    // The most it may lag behind the time: an interval is trusted this much less, so
+    // that the codes are never trusted longer than the interval.
+    static constexpr duration step = std::chrono::milliseconds(16);
+    static time_point now() noexcept;
+  };
   void set_recheck_interval(Clock::duration interval);
   // The next lookup or refresh looks at the file, whatever the interval.
   void invalidate();

@@ -54,10 +54,11 @@ struct Session {
   // Where the record engine formats a line, kept from call to call: once these strings
   // have grown to the widths of the layouts run, a line allocates nothing.
   struct Scratch {
-    std::vector<std::string> fields;  // formatted, by argument number
+    std::vector<std::string_view> formatted;  // by argument number, each in `text`
     std::vector<std::string> values;  // session values that stand for arguments
     std::vector<std::string_view> raw;
-    std::string text;  // the line or the message
+    std::string text;     // the line, each field formatted at its column
+    std::string message;  // the failed check's message
   } scratch;
 };
 

@@ -39,8 +39,19 @@ constexpr Range range_of(std::string_view item) {
   return {number(item.substr(0, dash)), number(item.substr(dash + 1))};
 }
 
+// Whether `value` is an item of the list. One pass, comparing byte by byte: the lists
+// are short codes, and a library call per item (find, memcmp) cost more than the work.
 bool in_list(std::string_view values, std::string_view value) {
-  return any_item(values, [&](std::string_view code) { return code == value; });
+  std::size_t i = 0;  // the byte of `value` the current item matches up to; npos: no match
+  for (char c : values) {
+    if (c == ',') {
+      if (i == value.size()) return true;
+      i = 0;
+    } else if (i != std::string_view::npos) {
+      i = i < value.size() && value[i] == c ? i + 1 : std::string_view::npos;
+    }
+  }
+  return i == value.size();
 }
 
 bool accepts_integer(std::string_view values, std::string_view value) {

@@ -15,9 +15,12 @@ bool Verifica_CFOP(const Session& session, std::string_view cfop) {
   return session.open && session.cfop.contains(cfop, kCfopWidth);
 }
 
+void refresh_cfop(const Session& session) { session.cfop.refresh(kCfopWidth); }
+void refresh_ncm(const Session& session) { session.ncm.refresh(kNcmWidth); }
+
 void refresh_reference_files(const Session& session) {
-  session.cfop.refresh(kCfopWidth);
-  session.ncm.refresh(kNcmWidth);
+  refresh_cfop(session);
+  refresh_ncm(session);
 }
 
 bool Verifica_NCM(const Session& session, std::string_view ncm) {

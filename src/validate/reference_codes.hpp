@@ -16,5 +16,7 @@ bool Verifica_NCM(const Session& session, std::string_view ncm);
 // Reads both files again where they changed. The lookups do it themselves; a caller that
 // holds a lock around them calls this first, so that no file is read under the lock.
 void refresh_reference_files(const Session& session);
+void refresh_cfop(const Session& session);
+void refresh_ncm(const Session& session);
 
 }  // namespace esc

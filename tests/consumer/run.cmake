@@ -1,8 +1,9 @@
 # Installs the built library into a temporary prefix, then builds tests/consumer against
-# it twice - through find_package(Escriturador) and through pkg-config - and runs both
-# programs, whose files must equal tests/data/small-file.txt byte for byte; and the
+# it twice - through find_package(Escriturador), its C and its C++ host, and through
+# pkg-config - and runs the programs, whose files must equal tests/data/small-file.txt byte for byte; and the
 # installed command-line program, which must write it too.
-#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DC_COMPILER=... [-DCONFIG=...]
+#   cmake -DBUILD_DIR=... -DSOURCE_DIR=... -DWORK_DIR=... -DC_COMPILER=... -DCXX_COMPILER=...
+#         [-DCONFIG=...]
 #         [-DPROGRAM=ON: the installed program writes the same file from an input]
 #         -P run.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -25,6 +26,7 @@ endif()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_args})
 
 foreach(file lib/libescriturador.so include/escriturador.h include/escriturador_exports.inc
+             lib/libescriturador_cpp.a include/escriturador.hpp
              share/escriturador/cfop.res share/escriturador/ncm.res
              share/escriturador/pascal/Escriturador.pas
              share/escriturador/python/escriturador/__init__.py
@@ -38,10 +40,14 @@ set(ENV{ESCRITURADOR_TABELAS} ${prefix}/share/escriturador)
 
 # Through find_package.
 run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/consumer -B ${WORK_DIR}/cmake
-    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER} -DCMAKE_BUILD_TYPE=Release)
+    -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_C_COMPILER=${C_COMPILER}
+    -DCMAKE_CXX_COMPILER=${CXX_COMPILER} -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake)
 run(${WORK_DIR}/cmake/arquivo_pequeno ${WORK_DIR}/cmake.txt)
 run(${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/cmake.txt ${wanted})
+# The C++ API, linked statically.
+run(${WORK_DIR}/cmake/arquivo_pequeno_cpp ${WORK_DIR}/cmake-cpp.txt)
+run(${CMAKE_COMMAND} -E compare_files ${WORK_DIR}/cmake-cpp.txt ${wanted})
 
 # Through pkg-config, with the compiler alone.
 find_program(PKG_CONFIG NAMES pkg-config pkgconf)

@@ -55,6 +55,26 @@ INSTANTIATE_TEST_SUITE_P(
       return n;
     });
 
+// A line's fields are written side by side in one buffer: a writer that covered less or
+// more than its width would leave stale bytes or spoil its neighbour.
+TEST(WriteInPlace, CoversExactlyItsWidth) {
+  using Write = void (*)(char*, std::string_view, int);
+  const std::pair<const char*, Write> writers[] = {
+      {"alfa", WriteFormatoAlfa}, {"num", WriteFormatoNum}, {"letters", WriteLettersAndDigits}};
+  const std::string values[] = {"", "   ", "12.345,67", std::string("  Rua São João, 12"_ansi),
+                                std::string(40, '9'), "a1b2c3d4e5f6g7h8i9j0"};
+  constexpr char kUntouched = '\x7f';  // kept by none of the filters
+  for (const auto& [name, write] : writers)
+    for (const std::string& v : values)
+      for (int width = 0; width <= 24; ++width) {
+        std::string buffer(static_cast<std::size_t>(width) + 2, kUntouched);
+        write(buffer.data() + 1, v, width);
+        EXPECT_EQ(buffer.find(kUntouched, 1), static_cast<std::size_t>(width) + 1)
+            << name << " of \"" << v << "\" in " << width;
+        EXPECT_EQ(buffer.front(), kUntouched) << name << " of \"" << v << "\" in " << width;
+      }
+}
+
 TEST(FieldCharset, HoldsTheNinetyThreeCharactersOnce) {
   EXPECT_EQ(kFieldCharset.size(), 93u);
   for (std::size_t i = 0; i < kFieldCharset.size(); ++i)

@@ -1,11 +1,15 @@
-// The engine on an invented layout: what it does for every record, apart from any real one.
+// The engine on invented layouts (what it does for every record, apart from any real one),
+// and over every builder's field table.
 #include "records/engine.hpp"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "format/format.hpp"
+#include "records/catalog.hpp"
 #include "records/checks.hpp"
+#include "records/reader.hpp"
 
 namespace esc {
 namespace {
@@ -130,6 +134,50 @@ TEST_F(EngineTest, ACheckSeesTheSessionValueAsPassed) {
   EXPECT_TRUE(build(s, kCnpjFromSession, args).accepted);
   s.taxpayer_cnpj = "1";
   EXPECT_EQ(build(s, kCnpjFromSession, args).text, "-1   CNPJ :: 00000000000001");
+}
+
+// Dates of other widths move the same pieces as the eight-digit ones, each cut to what
+// there is: ddmmaaaaToSintegraDate of the number field.
+constexpr Field kDateWidths[] = {
+    {1, "D2", 2, Form::Date}, {2, "D3", 3, Form::Date}, {3, "D4", 4, Form::Date},
+    {4, "D5", 5, Form::Date}, {5, "D10", 10, Form::Date},
+};
+constexpr Layout kDates{"D", kDateWidths, {}, Counter::None, nullptr, 1 + 2 + 3 + 4 + 5 + 10};
+static_assert(well_formed(kDates));
+
+TEST_F(EngineTest, DatesOfAnyWidthAreRearrangedInPlace) {
+  for (std::string_view v : {"", "1", "12", "123", "1234", "12345", "31012013", "3101201399"}) {
+    std::vector<std::string_view> args(5, v);
+    std::string expected = "D";
+    for (const Field& f : kDateWidths) expected += ddmmaaaaToSintegraDate(FormatoNum(v, f.width));
+    EXPECT_EQ(build(s, kDates, args).text, expected) << "value \"" << v << "\"";
+  }
+}
+
+// Every builder's fields, written in place into one line, give what formatting each
+// field apart and joining them gives. The checks are left out, so that every line is
+// built; untidy values come first, so that a field left unwritten shows their remains.
+TEST_F(EngineTest, EveryLayoutWritesEachFieldAtItsColumn) {
+  s.taxpayer_cnpj = "11222333000181";
+  s.taxpayer_ie = "110042490114  ";
+  s.taxpayer_uf = "SP";
+  for (const NamedLayout& named : all_layouts()) {
+    const Layout& l = *named.layout;
+    ASSERT_TRUE(well_formed(l)) << named.builder;
+    const Layout unchecked{l.type, l.fields, {}, Counter::None, nullptr, l.length};
+    const std::size_t n = arguments(l);
+    std::vector<std::string> untidy(n), empty(n);
+    for (std::size_t i = 0; i < n; ++i)
+      untidy[i] = "  Ag " + std::to_string(i * 7919) + std::string(" ,-/.São x:123456789012345"_ansi) +
+                  std::string(i * 5, 'Z');
+    for (const auto* args : {&untidy, &empty}) {
+      const std::vector<std::string_view> views(args->begin(), args->end());
+      const BuiltView built = build_in_place(s, unchecked, views);
+      const std::string joined = compose_line(l, format_fields(l, field_values(s, l, views)));
+      EXPECT_EQ(built.text, joined) << named.builder << (args == &empty ? " (empty)" : " (untidy)");
+      EXPECT_EQ(built.text.size(), l.length) << named.builder;
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -103,6 +104,72 @@ TEST(CppSession, OneSessionPerThread) {
     });
   for (std::thread& t : threads) t.join();
   for (const std::string& file : files) EXPECT_EQ(file, wanted);
+}
+
+// The view calls write the same file as the allocating ones, the closing lines included.
+TEST(CppSession, ViewsGiveTheSameLines) {
+  escriturador::Session s;
+  EXPECT_FALSE(s.is_open());
+  const escriturador::Builder* r50 = escriturador::Session::builder("50");
+  ASSERT_NE(r50, nullptr);
+  EXPECT_EQ(r50, escriturador::Session::builder("Registro50"));
+  EXPECT_EQ(escriturador::Session::builder("99"), nullptr);
+  EXPECT_EQ(escriturador::Session::builder(std::string(300, '5')), nullptr);
+  // Closed, a builder answers as the C export does before Inicia_SIntegra.
+  escriturador::LineView closed = s.line(*r50, kInvoices[0]);
+  EXPECT_FALSE(closed.ok);
+  EXPECT_EQ(closed.text.substr(0, 2), "-0") << closed.text;
+
+  s.open(kSource / "data");
+  ASSERT_TRUE(s.is_open());
+  std::string file;
+  auto keep = [&](escriturador::LineView v) {
+    ASSERT_TRUE(v.ok) << v.text;
+    file.append(v.text).append("\r\n");
+  };
+  keep(s.line(*escriturador::Session::builder("10"),
+              std::array<std::string_view, 11>{"14572338000122", "254128735108",
+                                               "DOCERIA E CHOCOLATES S\xC3O BENTO LTDA",
+                                               "CAMPOS DO JORD\xC3O", "SP", "1236621845",
+                                               "01012013", "31012013", "3", "3", "1"}));
+  keep(s.line(*escriturador::Session::builder("11"),
+              std::array<std::string_view, 7>{"AVENIDA FREI ORESTES GIRARDI", "1475", "LOJA 2",
+                                              "CAPIVARI", "12460000", "MARIA APARECIDA DOS SANTOS",
+                                              "1236621844"}));
+  for (const auto& fields : kInvoices) keep(s.line(*r50, fields));
+  std::int32_t index = 0;
+  for (escriturador::LineView v = s.totals_line(index); v.ok; v = s.totals_line(++index)) keep(v);
+  EXPECT_GT(index, 0);
+  EXPECT_EQ(file, committed_small_file());
+
+  EXPECT_TRUE(s.valid_cfop("1101"));
+  EXPECT_FALSE(s.valid_cfop("1100"));
+  s.close();
+  EXPECT_FALSE(s.is_open());
+  EXPECT_FALSE(s.valid_cfop("1101"));
+}
+
+// A session that trusts its tables for an hour answers from what it read, the refresh a
+// locking host makes included, until it is opened again: then the rewrite is seen.
+TEST(CppSession, TablesAreTrustedForTheSettingsInterval) {
+  const std::filesystem::path dir = std::filesystem::temp_directory_path() / "escriturador-cpp-tables";
+  std::filesystem::create_directories(dir);
+  auto write = [&](const char* codes) {
+    std::ofstream(dir / "cfop.res", std::ios::binary | std::ios::trunc) << "CFOP\r\n" << codes;
+    std::ofstream(dir / "ncm.res", std::ios::binary | std::ios::trunc) << "NCM\r\n22021000\r\n";
+  };
+  write("5102\r\n");
+  const escriturador::Settings hour{std::chrono::hours(1), nullptr};
+  escriturador::Session s(dir, hour);
+  EXPECT_TRUE(s.valid_cfop("5102"));
+  EXPECT_FALSE(s.valid_cfop("5405"));
+  write("5102\r\n5405\r\n");
+  s.refresh_tables(escriturador::Session::builder("50"));
+  EXPECT_FALSE(s.valid_cfop("5405"));
+  s.open(dir, hour);
+  EXPECT_TRUE(s.valid_cfop("5405"));
+  EXPECT_TRUE(s.valid_ncm("2202.10.00"));
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CppSession, KnowsEveryBuilderOfTheList) {

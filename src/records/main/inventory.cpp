@@ -16,7 +16,7 @@ using namespace checks;
 // The possession code of record 74.
 constexpr std::uint8_t kPossession = 5;
 
-bool blank(const std::string& v) { return v.find_first_not_of(' ') == std::string::npos; }
+bool blank(std::string_view v) { return v.find_first_not_of(' ') == std::string_view::npos; }
 
 Verdict zeros(const Context& ctx, const Check& c) {
   return nonzero(ctx, c) == Verdict::Pass ? Verdict::Fail : Verdict::Pass;
@@ -34,7 +34,7 @@ Verdict insc_est_if_given(const Context& ctx, const Check& c) {
 // `T` applies only when the possession code is exactly `code`.
 template <char code, Test T>
 Verdict for_possession(const Context& ctx, const Check& c) {
-  const std::string& v = ctx.field(kPossession);
+  std::string_view v = ctx.field(kPossession);
   return v.size() == 1 && v[0] == code ? T(ctx, c) : Verdict::Pass;
 }
 

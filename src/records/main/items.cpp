@@ -33,7 +33,7 @@ bool text_form(const Context& ctx, std::uint8_t arg) {
 // Record 54's tax situation: blank on the untaxed item numbers, a listed CST or CSOSN on
 // the others.
 Verdict cst_by_item(const Context& ctx, const Check& c) {
-  const std::string& cst = ctx.field(c.field);
+  std::string_view cst = ctx.field(c.field);
   if (text_form(ctx, c.field))
     return cst.find_first_not_of(' ') == std::string::npos ? Verdict::Pass : Verdict::Fail;
   return Verifica_CST(cst) ? Verdict::Pass : Verdict::Fail;

@@ -59,7 +59,8 @@ Built Registro90(Session& s, std::int32_t index) {
   s.taxpayer_cnpj = f[1];
   s.taxpayer_ie = f[2];
   const std::vector<std::string_view> raw(values.begin(), values.end());
-  Built checked = run_checks(Context{s, kTaxpayer, f, raw});
+  const std::vector<std::string_view> formatted(f.begin(), f.end());
+  Built checked = run_checks(Context{s, kTaxpayer, formatted, raw});
   if (checked.failed != nullptr) return checked;
 
   std::vector<std::string> entries;

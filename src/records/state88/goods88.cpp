@@ -21,7 +21,7 @@ constexpr std::string_view kIsento = "ISENTO";
 // of some state accept it (or it is ISENTO): a number no state issues still fails,
 // where testing it against no state at all would refuse every real one.
 Verdict insc_est_of_some_state(const Context& ctx, const Check& c) {
-  const std::string& ie = ctx.field(c.field);
+  std::string_view ie = ctx.field(c.field);
   if (TrimBlanks(ie) == kIsento) return Verdict::Pass;
   std::string_view tried;
   for (const esc::insc_est::Rule& rule : esc::insc_est::Rules()) {

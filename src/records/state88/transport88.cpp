@@ -14,7 +14,7 @@ using namespace checks;
 // A plate's state code may be left blank, with or without its plate; a filled one must
 // be a state.
 Verdict plate_uf(const Context& ctx, const Check& c) {
-  const std::string& uf = ctx.field(c.field);
+  std::string_view uf = ctx.field(c.field);
   bool blank = uf.find_first_not_of(' ') == std::string::npos;
   return blank || Verifica_UF(uf) ? Verdict::Pass : Verdict::Fail;
 }
