@@ -259,23 +259,20 @@ void BM_Line(benchmark::State& state, std::size_t which, bool plain) {
   state.SetItemsProcessed(state.iterations());
 }
 
-// The library's line and the plain line in alternation, 64 of each per iteration.
-void BM_Ratio(benchmark::State& state, std::size_t which) {
-  CoreFile f;
-  const Sample sample = samples()[which];
-  Prepared p = prepare(f, sample);
-  if (!p.ok) {
-    state.SkipWithError(p.why.c_str());
-    return;
-  }
+// The library's line and the plain line in alternation, 64 of each per iteration, so
+// that a loaded machine slows both alike; their costs and ratio go in the counters.
+template <class F>
+void time_against_plain(benchmark::State& state, const Prepared& p, F&& library_line) {
   using Clock = std::chrono::steady_clock;
   Clock::duration library{}, plain{};
   char line[512];
   constexpr int kBatch = 64;
   for (auto _ : state) {
     auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i)
-      benchmark::DoNotOptimize(esc::build_in_place(f.s, *sample.layout, p.views).text.data());
+    for (int i = 0; i < kBatch; ++i) {
+      library_line();
+      benchmark::ClobberMemory();
+    }
     auto t1 = Clock::now();
     for (int i = 0; i < kBatch; ++i) {
       benchmark::DoNotOptimize(plain_line(line, p.type.c_str(), p.plain.data(),
@@ -291,6 +288,19 @@ void BM_Ratio(benchmark::State& state, std::size_t which) {
   state.counters["plain_ns"] = std::chrono::duration<double, std::nano>(plain).count() / n;
   state.counters["ratio"] = std::chrono::duration<double>(library).count() /
                             std::chrono::duration<double>(plain).count();
+}
+
+void BM_Ratio(benchmark::State& state, std::size_t which) {
+  CoreFile f;
+  const Sample sample = samples()[which];
+  Prepared p = prepare(f, sample);
+  if (!p.ok) {
+    state.SkipWithError(p.why.c_str());
+    return;
+  }
+  time_against_plain(state, p, [&] {
+    benchmark::DoNotOptimize(esc::build_in_place(f.s, *sample.layout, p.views).text.data());
+  });
 }
 
 // ---- Through the shared library, as a host calls it.
@@ -361,31 +371,7 @@ void BM_RatioExport(benchmark::State& state, std::size_t which) {
     state.SkipWithError("the export refused the sample");
     return;
   }
-  using Clock = std::chrono::steady_clock;
-  Clock::duration library{}, plain{};
-  char line[512];
-  constexpr int kBatch = 64;
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      call();
-      benchmark::ClobberMemory();
-    }
-    auto t1 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      benchmark::DoNotOptimize(plain_line(line, p.type.c_str(), p.plain.data(),
-                                          static_cast<int>(p.plain.size()), p.c_args.data()));
-      benchmark::ClobberMemory();
-    }
-    auto t2 = Clock::now();
-    library += t1 - t0;
-    plain += t2 - t1;
-  }
-  const double n = static_cast<double>(state.iterations()) * kBatch;
-  state.counters["library_ns"] = std::chrono::duration<double, std::nano>(library).count() / n;
-  state.counters["plain_ns"] = std::chrono::duration<double, std::nano>(plain).count() / n;
-  state.counters["ratio"] = std::chrono::duration<double>(library).count() /
-                            std::chrono::duration<double>(plain).count();
+  time_against_plain(state, p, call);
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
