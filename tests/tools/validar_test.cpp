@@ -272,7 +272,8 @@ TEST_F(Reading, JsonFindingsParseBackToTheLines) {
       "import json,sys\n"
       "for f in json.load(open(sys.argv[1], encoding='utf-8')):\n"
       "    head = f['registro'] + (' ' + f['campo'] if f['campo'] else '') + ': ' if f['registro'] else ''\n"
-      "    sys.stdout.write('%s:%d:%d: %s%s\\n' % (f['arquivo'], f['linha'], f['coluna'], head, f['mensagem']))\n";
+      "    rule = f['regra'] + (' aviso' if f['severidade'] == 'aviso' else '')\n"
+      "    sys.stdout.write('%s:%d:%d: %s%s [%s]\\n' % (f['arquivo'], f['linha'], f['coluna'], head, f['mensagem'], rule))\n";
   write_file(dir_ / "read.py", script);
   std::string command = "cd " + shell_quote(dir_.string()) + " && python3 read.py found.json > parsed.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << json.out;
