@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <random>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "built_check.hpp"
 #include "file_lines.hpp"
 #include "platform.hpp"
 #include "records/catalog.hpp"
@@ -250,7 +252,10 @@ class Output {
     if (std::filesystem::exists(path_, ec)) copy_permissions(path_, file_);
     return true;
   }
+  // `watch` sees every line written (the whole-file check).
+  void watch(std::function<void(std::string_view)> watch) { watch_ = std::move(watch); }
   void line(std::string_view text) {
+    if (watch_) watch_(text);
     if (to_stdout_) {
       buffer_.append(text).append("\r\n");
       return;
@@ -325,6 +330,7 @@ class Output {
   std::vector<char> write_buffer_;  // the file's, until it is closed
   std::string temp_;
   std::FILE* file_ = nullptr;
+  std::function<void(std::string_view)> watch_;
 };
 
 bool refused(std::string_view result) { return result.empty() || result.front() == '-'; }
@@ -457,6 +463,8 @@ int gerar(const Library& library, const GerarOptions& options) {
     return 1;
   }
   Output out(target);
+  BuiltFileCheck built_check(options.tables);
+  out.watch([&](std::string_view line) { built_check.line(line); });
   if (!out.open(why)) {
     report.fail(options.output, "não foi possível criar: " + why);
     return 1;
@@ -580,6 +588,9 @@ int gerar(const Library& library, const GerarOptions& options) {
 
   if (report.refused() == 0) write_closing_lines(library, kind, out, report, options.input, tally);
   library.finish_session();
+  // The file built, judged as validar judges it: an erro keeps it from being written.
+  if (report.refused() == 0)
+    built_check.finish([&](bool erro, const std::string& text) { erro ? report.fail(options.output, text) : report.note(text); });
 
   if (report.refused() > 0) {
     out.discard();

@@ -35,6 +35,7 @@ constexpr std::string_view kProductUsers[] = {"54", "60D", "60I", "60R", "61R", 
 constexpr std::string_view kProductMovers[] = {"57", "86"};
 constexpr std::string_view kProductRecord = "75";
 constexpr std::string_view kProductField = "Código do Produto";
+constexpr std::string_view kServiceField = "Código do Serviço";  // record 77
 
 constexpr std::string_view kUfField = "Unidade da Federação";
 constexpr std::string_view kEcfTotaliser = "Situação Tributária/Alíquota";
@@ -285,6 +286,7 @@ void Checker::State::ascending(std::size_t n, std::string_view type, const std::
 
 // Records 10 and 11 open a SINTEGRA file, once each; E00 opens the electronic file.
 void Checker::State::opening_order(std::size_t n, std::string_view type, const std::string& record) {
+  if (kind == Kind::Cotepe) return;  // starts at E01, as its printer writes it
   const bool ecf = kind == Kind::Ecf;
   const std::string_view head = ecf ? "E00" : "10";
   const std::string_view rule_id = ecf ? "E00" : "ORDEM-10-11";
@@ -298,7 +300,7 @@ void Checker::State::opening_order(std::size_t n, std::string_view type, const s
   }
   if (head_line == 0 && records == 1)
     add(n, 1, rule_id, record, "", "falta o registro " + std::string(head) + " na primeira linha do arquivo");
-  if (ecf || kind == Kind::Cotepe) return;
+  if (ecf) return;
   if (type == "11") {
     if (second_line != 0)
       add(n, 1, rule_id, record, "", "o registro 11 aparece uma só vez; já está na linha " + std::to_string(second_line));
@@ -462,7 +464,9 @@ void Checker::State::layout_findings(std::size_t n, std::string_view line, const
         if (!blank(have)) message = shown(have) + ": o campo fica em branco";
         break;
       case Form::Number:
-        if (!digits(have)) message = shown(have) + " fora da forma do campo (" + form_words(f) + ")";
+        if (f.layout_text) {
+          if (!blank(have) && have.front() == ' ') message = shown(have) + ": campo alfanumérico alinhado à esquerda";
+        } else if (!digits(have)) message = shown(have) + " fora da forma do campo (" + form_words(f) + ")";
         break;
       case Form::Date:
         if (!digits(have)) message = shown(have) + " fora da forma do campo (" + form_words(f) + ")";
@@ -614,13 +618,13 @@ void Checker::State::relations(std::size_t n, std::string_view line, const Layou
     }
     if (type == "54") {
       std::string_view item = text("Número de Ordem do Item");
-      std::string_view cst = text("Código da Situação Tributária");
+      std::string_view cst = text("CST");
       const bool expense = std::find(std::begin(kExpenseItems), std::end(kExpenseItems), item) != std::end(kExpenseItems);
       if (digits(item) && !expense && (number_of(item) < 1 || number_of(item) > kMostGoodsItems))
         add(n, column("Número de Ordem do Item"), "R54-ITEM", record, "Número de Ordem do Item na Nota Fiscal",
             shown(item) + ": os itens vão de 001 a 990; 991 frete, 992 seguro, 993 PIS/COFINS, 999 outras despesas");
       else if (expense && !blank(cst))
-        add(n, column("Código da Situação Tributária"), "R54-ITEM", record, "Código da Situação Tributária",
+        add(n, column("CST"), "R54-ITEM", record, "CST/CSOSN",
             shown(cst) + ": no item " + std::string(item) + " a situação tributária fica em branco");
     }
   } else if (type == "70" || type == "71") {
@@ -678,6 +682,7 @@ void Checker::State::relations(std::size_t n, std::string_view line, const Layou
   const bool mover = std::find(std::begin(kProductMovers), std::end(kProductMovers), type) != std::end(kProductMovers);
   if (!user && !mover && type != kProductRecord) return;
   std::size_t index = field_index(layout, kProductField);
+  if (index >= layout.fields.size()) index = field_index(layout, kServiceField);
   if (index >= layout.fields.size()) return;
   std::string code(trim(field_text(layout, index, line)));
   if (code.empty()) return;
@@ -814,7 +819,7 @@ void Checker::State::check_totals() {
 }
 
 void Checker::State::finish(bool stopped) {
-  if (stopped)
+  if (stopped && kind != Kind::None)
     add(lines, 1, "ARQUIVO", "", "",
         "leitura interrompida: linhas longas demais para um arquivo de registros (um dispositivo ou um arquivo binário?)");
   if (lines == 0) {
