@@ -16,20 +16,21 @@
 #include "records/catalog.hpp"
 #include "records/engine.hpp"
 #include "records/reader.hpp"
+#include "web.hpp"
+
+namespace web {
 
 namespace {
 
-std::string answer;
-
-// JSON string of UTF-8 text; control bytes escaped.
-void json_text(std::string& out, std::string_view s) {
+// Quotes `s`, escaping the quote, the backslash, control bytes and bytes from `from_byte`.
+void quote(std::string& out, std::string_view s, unsigned from_byte) {
   out.push_back('"');
   for (char c : s) {
     auto b = static_cast<unsigned char>(c);
     if (c == '"' || c == '\\') {
       out.push_back('\\');
       out.push_back(c);
-    } else if (b < 0x20) {
+    } else if (b < 0x20 || b >= from_byte) {
       char buffer[8];
       std::snprintf(buffer, sizeof buffer, "\\u%04x", b);
       out += buffer;
@@ -39,6 +40,19 @@ void json_text(std::string& out, std::string_view s) {
   }
   out.push_back('"');
 }
+
+}  // namespace
+
+void json_text(std::string& out, std::string_view utf8) { quote(out, utf8, 0x100); }
+void json_bytes(std::string& out, std::string_view bytes) { quote(out, bytes, 0x80); }
+
+}  // namespace web
+
+namespace {
+
+std::string answer;
+
+using web::json_text;
 
 // JSON string of Windows-1252 text, as the person reads it.
 void json_ansi(std::string& out, std::string_view ansi) { json_text(out, esc::AnsiToUtf8(ansi)); }
@@ -68,6 +82,14 @@ const char* form_name(const esc::Field& f) {
     case esc::Form::TextOrNumber: return "texto ou número";
   }
   return "";
+}
+
+// A field's value as a person reads it: a date as dd/mm/aaaa (its argument is ddmmaaaa);
+// other values as the builder takes them.
+std::string as_read(const esc::Field& f, const std::string& arg) {
+  if (f.form == esc::Form::Date && arg.size() == 8 && arg.find_first_not_of("0123456789") == std::string::npos)
+    return arg.substr(0, 2) + "/" + arg.substr(2, 2) + "/" + arg.substr(4);
+  return arg;
 }
 
 // The state of record 10 (its UF), which tells apart the states' forms of a record.
@@ -124,7 +146,7 @@ int web_campos(const char* line_bytes, std::size_t size, const char* uf) {
     if (f.arg == 0 || f.arg > args.size()) {
       answer += "null";
     } else {
-      json_ansi(answer, args[f.arg - 1]);
+      json_ansi(answer, as_read(f, args[f.arg - 1]));
     }
     answer += "}";
   }
