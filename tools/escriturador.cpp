@@ -26,10 +26,10 @@ using escriturador::Library;
 constexpr int kUsageError = 2;
 
 constexpr std::string_view kUsage =
-    "uso: escriturador gerar ENTRADA -o SAIDA [--cp1252] [--biblioteca ARQUIVO]\n"
+    "uso: escriturador gerar ENTRADA -o SAIDA [--cp1252|--utf8] [--biblioteca ARQUIVO]\n"
     "     escriturador campos [REGISTRO]\n"
     "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json]\n"
-    "     escriturador ler ARQUIVO -o ENTRADA [--utf8]\n"
+    "     escriturador ler ARQUIVO -o ENTRADA [--cp1252|--utf8]\n"
     "     escriturador ajuda | --versao\n";
 
 constexpr std::string_view kHelp =
@@ -83,6 +83,7 @@ constexpr std::string_view kCommands[] = {"gerar", "campos", "validar", "ler", "
 
 struct Arguments {
   std::vector<std::string> positional;  // the command, then its operands
+  std::vector<std::string> given;       // the options, as written
   std::optional<std::string> output;
   std::optional<std::string> library;
   bool cp1252 = false;
@@ -92,8 +93,9 @@ struct Arguments {
   bool version = false;
 };
 
+// One line: the problem, and where the uses are explained.
 int usage_error(const std::string& problem) {
-  std::fprintf(stderr, "escriturador: %s\n%s", problem.c_str(), std::string(kUsage).c_str());
+  std::fprintf(stderr, "escriturador: %s; veja escriturador ajuda\n", problem.c_str());
   return kUsageError;
 }
 
@@ -109,7 +111,8 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
       return std::nullopt;
     };
     std::optional<std::string> problem;
-    if (!options || !arg.starts_with("-")) {
+    if (options && arg.starts_with("-") && arg != "-" && arg != "--") a.given.emplace_back(arg);
+    if (!options || !arg.starts_with("-") || arg == "-") {
       a.positional.emplace_back(arg);
     } else if (arg == "--") {
       options = false;
@@ -211,6 +214,29 @@ int campos(const std::vector<std::string>& operands) {
   return 0;
 }
 
+// The options each command takes; any other is refused rather than ignored.
+struct CommandOptions {
+  std::string_view command;
+  std::string_view options;  // space-separated
+};
+constexpr CommandOptions kCommandOptions[] = {
+    {"gerar", "-o --cp1252 --utf8 --biblioteca"},
+    {"validar", "--cp1252 --utf8 --json"},
+    {"ler", "-o --cp1252 --utf8"},
+    {"campos", ""},
+};
+
+// The first option `command` does not take, or nothing.
+std::optional<std::string> foreign_option(std::string_view command, const std::vector<std::string>& given) {
+  for (const CommandOptions& c : kCommandOptions) {
+    if (c.command != command) continue;
+    std::string words = " " + std::string(c.options) + " ";
+    for (const std::string& option : given)
+      if (words.find(" " + option + " ") == std::string::npos) return option;
+  }
+  return std::nullopt;
+}
+
 int run(int argc, char** argv) {
   Arguments a;
   if (auto problem = parse(argc, argv, a)) return usage_error(*problem);
@@ -226,17 +252,14 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (a.positional.empty()) return usage_error("falta o comando");
+  if (auto option = foreign_option(command, a.given)) return usage_error(*option + " não se aplica a " + command);
   if (command == "campos") return campos({a.positional.begin() + 1, a.positional.end()});
   if (command == "validar" || command == "ler") {
     if (a.positional.size() < 2) return usage_error("falta o arquivo a ler");
     if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
     if (a.cp1252 && a.utf8) return usage_error("--cp1252 e --utf8 juntas");
-    if (command == "validar") {
-      if (a.output) return usage_error("validar não escreve arquivo: -o não se aplica");
-      return escriturador::validar({a.positional[1], a.utf8, a.json, tables_dir()});
-    }
+    if (command == "validar") return escriturador::validar({a.positional[1], a.utf8, a.json, tables_dir()});
     if (!a.output) return usage_error("falta -o ENTRADA");
-    if (a.json) return usage_error("--json só se aplica a validar");
     return escriturador::ler({a.positional[1], *a.output, a.utf8});
   }
   if (command != "gerar") {
@@ -246,6 +269,7 @@ int run(int argc, char** argv) {
   if (a.positional.size() < 2) return usage_error("falta o arquivo de entrada");
   if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
   if (!a.output) return usage_error("falta -o SAIDA");
+  if (a.cp1252 && a.utf8) return usage_error("--cp1252 e --utf8 juntas");
 
   auto library = load_library(a);
   if (!library) return 1;
@@ -259,6 +283,7 @@ int main(int argc, char** argv) {
   // language; numbers keep the plain form.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
+  escriturador::handle_interruption();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {
