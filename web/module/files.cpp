@@ -108,4 +108,30 @@ void gerar(std::string_view input, std::string& out) {
   out += "}";
 }
 
+void ler(std::string_view bytes, bool utf8, std::string& out) {
+  escriturador::FileToInput back;
+  std::vector<escriturador::Finding> findings;
+  std::string input;
+  esc::LineReader lines = esc::LineReader::of_memory(bytes);
+  esc::FileLine line;
+  esc::Decoded decoded;
+  out = "{\"achados\": [";
+  bool first = true;
+  while (lines.next(line)) {
+    if (line.length == 0) continue;
+    esc::decode_line(line.text, utf8, decoded);
+    const auto outcome = back.take(decoded.text, line.number, findings);
+    if (outcome == escriturador::FileToInput::Outcome::Unplaced)
+      findings.push_back({.line = line.number, .text = "nenhum registro começa assim"});
+    else if (outcome == escriturador::FileToInput::Outcome::Undecided)
+      findings.push_back({.line = line.number, .text = "o registro não pode ser decidido entre os de mesmo tipo"});
+    input_findings(findings, out, first);
+    findings.clear();
+    if (outcome == escriturador::FileToInput::Outcome::Read) input.append(back.text()).append("\n");
+  }
+  out += "], \"entrada\": ";
+  json_text(out, input);
+  out += "}";
+}
+
 }  // namespace web

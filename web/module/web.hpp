@@ -21,5 +21,8 @@ void validar(std::string_view bytes, bool utf8, std::string_view name, std::stri
 // {"achados": [{"linha", "registro", "severidade", "mensagem"}], "linhas", "arquivo"}:
 // the file built from a UTF-8 input, or "arquivo" null when a line was refused.
 void gerar(std::string_view input, std::string& out);
+// {"entrada": the input of gerar (UTF-8), "achados": [as gerar's]} of a whole file: its
+// lines read back, but record 90 and EAD, which building makes again.
+void ler(std::string_view bytes, bool utf8, std::string& out);
 
 }  // namespace web
