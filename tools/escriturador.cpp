@@ -15,7 +15,7 @@
 #include "library.hpp"
 #include "platform.hpp"
 #include "records/catalog.hpp"
-#include "rules.hpp"
+#include "input/rules.hpp"
 #include "validar.hpp"
 
 namespace {

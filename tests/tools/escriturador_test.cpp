@@ -332,15 +332,21 @@ TEST_F(Program, EveryRefusedLineIsReportedAndNoFileIsWritten) {
 
   Outcome r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
   EXPECT_EQ(r.status, 1);
+  // Each error, then the line it concerns as typed, indented.
   std::vector<std::string> reported;
+  std::vector<std::string> shown;
   for (std::size_t at = 0, end; at < r.err.size(); at = end + 1) {
     end = r.err.find('\n', at);
-    reported.push_back(r.err.substr(at, end - at));
+    std::string text = r.err.substr(at, end - at);
+    if (text.starts_with("    ")) shown.push_back(text.substr(4));
+    else reported.push_back(text);
   }
   ASSERT_EQ(reported.size(), faults.size() + 1) << r.err;
+  ASSERT_EQ(shown.size(), faults.size()) << r.err;
   for (std::size_t i = 0; i < faults.size(); ++i) {
     EXPECT_EQ(reported[i].rfind(where[i], 0), 0u) << "expected at " << where[i] << "\nreported: " << reported[i];
     EXPECT_NE(reported[i].find(faults[i].text), std::string::npos) << reported[i];
+    EXPECT_EQ(shown[i], faults[i].line);
   }
   EXPECT_EQ(reported.back(), "entrada.txt: 11 erros; saida.txt n\xC3\xA3o foi escrito");
   EXPECT_EQ(files_in_dir(), std::vector<std::string>{"entrada.txt"}) << "no output, no temporary file";
@@ -569,7 +575,7 @@ TEST_F(Program, EveryMisuseIsRefusedBeforeAnyHarm) {
        k10 + "\n" + k11 + "\n|53|07351962000134|647381200112|03012013|SP|55|1|4521|1403|T|100,00|18,00|0|N||\n" +
            k50 + "\n",
        {"-o", "saida.txt"}, nullptr, {}, 1,
-       "entrada.txt:4: 50: fora de ordem: o registro 50 vem antes do registro 53 (linha 3)"},
+       "entrada.txt:3: 53: fora de ordem: o registro 53 da linha 3 vem antes dos 50"},
       {"an UTF-8 input read as Windows-1252", valid_input(), {"-o", "saida.txt", "--cp1252"}, nullptr, {}, 1,
        "entrada.txt:1: 10: o campo 3 parece UTF-8"},
       {"a mistyped record", k10 + "\n" + k11 + "\n|5O|\n", {"-o", "saida.txt"}, nullptr, {}, 1,
