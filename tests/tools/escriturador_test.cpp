@@ -352,6 +352,28 @@ TEST_F(Program, EveryRefusedLineIsReportedAndNoFileIsWritten) {
   EXPECT_EQ(files_in_dir(), std::vector<std::string>{"entrada.txt"}) << "no output, no temporary file";
 }
 
+// A text field may hold "|" and "\\": ler writes them escaped, gerar reads them back.
+TEST_F(Program, BarsAndBackslashesInATextFieldRoundTrip) {
+  write_file(dir_ / "entrada.txt",
+             k10 + "\n|11|AVENIDA A \\| B|1475|SALA \\\\2|CAPIVARI|12460000|MARIA|1236621844|\n" + k50 + "\n");
+  Outcome made = run({"gerar", "entrada.txt", "-o", "primeiro.txt"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string file = read_file(dir_ / "primeiro.txt");
+  EXPECT_NE(file.find("11AVENIDA A | B"), std::string::npos) << file;
+  EXPECT_NE(file.find("SALA \\2"), std::string::npos) << file;
+  Outcome checked = run({"validar", "primeiro.txt"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+
+  Outcome back = run({"ler", "primeiro.txt", "-o", "de-volta.txt"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  const std::string input = read_file(dir_ / "de-volta.txt");
+  EXPECT_NE(input.find("|AVENIDA A \\| B|"), std::string::npos) << input;
+  EXPECT_NE(input.find("|SALA \\\\2|"), std::string::npos) << input;
+  Outcome again = run({"gerar", "de-volta.txt", "-o", "segundo.txt"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(read_file(dir_ / "segundo.txt"), file);
+}
+
 TEST_F(Program, RefusedInputLeavesAnExistingOutputAsItWas) {
   write_file(dir_ / "entrada.txt", k10 + "\n|99|\n");
   write_file(dir_ / "saida.txt", "anterior");
@@ -578,6 +600,14 @@ TEST_F(Program, EveryMisuseIsRefusedBeforeAnyHarm) {
        "entrada.txt:3: 53: fora de ordem: o registro 53 da linha 3 vem antes dos 50"},
       {"an UTF-8 input read as Windows-1252", valid_input(), {"-o", "saida.txt", "--cp1252"}, nullptr, {}, 1,
        "entrada.txt:1: 10: o campo 3 parece UTF-8"},
+      // A record 10 or 11 refused for a field is there: the lines after it say so.
+      {"a refused record 10", "|10|14572338000122|254128735108|LOJA|CAMPOS|SP|1236621845|0101201X|31012013|3|3|1|\n" +
+           k11 + "\n" + k50 + "\n",
+       {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:2: 11: nota: o registro 10 da linha 1 foi recusado"},
+      {"a refused record 11", k10 + "\n|11|AVENIDA|1,475|LOJA 2|CAPIVARI|12460000|MARIA|1236621844|\n" + k50 + "\n",
+       {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:2: 11: campo 2 (N\xC3\xBAmero): \"1,475\" tem v\xC3\xADrgula"},
       {"a mistyped record", k10 + "\n" + k11 + "\n|5O|\n", {"-o", "saida.txt"}, nullptr, {}, 1,
        "entrada.txt:3: 5O: registro desconhecido (seria 50?)"},
   };
