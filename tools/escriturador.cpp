@@ -15,7 +15,7 @@
 #include "library.hpp"
 #include "platform.hpp"
 #include "records/catalog.hpp"
-#include "input/rules.hpp"
+#include "input/input.hpp"
 #include "validar.hpp"
 
 namespace {
@@ -169,38 +169,48 @@ std::string check_text(const esc::Check& c) {
   return text;
 }
 
-// `escriturador campos`: every record; with a record, its fields in input order.
+std::string count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// `escriturador campos`: every record in file order, by family; with a record (any
+// case), its fields in input order.
 int campos(const std::vector<std::string>& operands) {
-  using escriturador::kRecords;
   if (operands.empty()) {
-    std::printf("Registros (escriturador campos REGISTRO mostra os campos de um deles):\n");
-    for (const auto& r : kRecords) {
-      const esc::Layout* layout = esc::find_layout(r.name);
-      std::printf("  %-16s %2zu campos, linha de %zu caracteres\n", std::string(r.record()).c_str(), r.fields,
-                  layout != nullptr ? layout->length : 0);
+    std::printf("Registros, na ordem do arquivo (escriturador campos REGISTRO mostra os campos de um deles):\n");
+    std::string_view family;
+    for (const esc::NamedLayout* l : escriturador::records_in_file_order()) {
+      if (escriturador::family_of(*l) != family) {
+        family = escriturador::family_of(*l);
+        std::printf("\n%s\n", std::string(family).c_str());
+      }
+      const std::size_t fields = esc::arguments(*l->layout);
+      std::printf("  %-16s %2zu %s, linha de %zu caracteres\n", std::string(escriturador::record_name(*l)).c_str(),
+                  fields, fields == 1 ? "campo" : "campos", l->layout->length);
     }
     return 0;
   }
   if (operands.size() > 1) return usage_error("argumento a mais: " + operands[1]);
   const std::string& wanted = operands.front();
-  const escriturador::RecordExport* record = nullptr;
-  for (const auto& r : kRecords)
-    if (r.record() == wanted) record = &r;
-  const esc::Layout* layout = record != nullptr ? esc::find_layout(record->name) : nullptr;
-  if (layout == nullptr) {
+  const esc::NamedLayout* named = escriturador::find_record_any_case(wanted);
+  if (named == nullptr) {
     std::vector<std::string_view> names;
-    for (const auto& r : kRecords) names.push_back(r.record());
+    for (const esc::NamedLayout& l : esc::all_layouts()) names.push_back(escriturador::record_name(l));
     std::string guess = escriturador::closest(wanted, names);
     return usage_error("registro desconhecido: " + wanted + (guess.empty() ? "" : " (seria " + guess + "?)"));
   }
-  std::printf("Registro %s: %zu campos; linha de %zu caracteres que começa com \"%s\"\n", wanted.c_str(),
-              record->fields, layout->length, std::string(layout->type).c_str());
-  std::printf("entrada: |%s|campo 1|...|campo %zu|\n\n", wanted.c_str(), record->fields);
-  for (std::size_t arg = 1; arg <= record->fields; ++arg) {
+  const esc::Layout* layout = named->layout;
+  const std::string name(escriturador::record_name(*named));
+  const std::size_t fields = esc::arguments(*layout);
+  std::printf("Registro %s (%s): %s; linha de %zu caracteres que começa com \"%s\"\n", name.c_str(),
+              std::string(escriturador::family_of(*named)).c_str(), count(fields, "campo", "campos").c_str(),
+              layout->length, std::string(layout->type).c_str());
+  std::printf("entrada: |%s|%s|\n\n", name.c_str(), fields == 1 ? "campo 1" : ("campo 1|...|campo " + std::to_string(fields)).c_str());
+  for (std::size_t arg = 1; arg <= fields; ++arg) {
     const esc::Field* f = escriturador::field_of(*layout, arg);
     if (f == nullptr) continue;
-    std::printf("%2zu  %s\n    %u %s; %s\n", arg, std::string(f->name).c_str(), unsigned{f->width},
-                f->width == 1 ? "posição" : "posições", escriturador::describe_form(*f).c_str());
+    std::printf("%2zu  %s\n    %s; %s\n", arg, std::string(f->name).c_str(),
+                count(f->width, "posição", "posições").c_str(), escriturador::describe_form(*f).c_str());
     for (const esc::Check& c : layout->checks)
       if (c.field == arg && !c.text.empty()) std::printf("    verifica: %s\n", check_text(c).c_str());
   }

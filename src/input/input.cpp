@@ -166,6 +166,24 @@ const esc::NamedLayout* find_record_any_case(std::string_view record) {
   return nullptr;
 }
 
+std::vector<const esc::NamedLayout*> records_in_file_order() {
+  std::vector<const esc::NamedLayout*> out;
+  for (const esc::NamedLayout& l : esc::all_layouts()) out.push_back(&l);
+  auto key = [](const esc::NamedLayout* l) {
+    return std::pair(l->layout->type.starts_with("E"), order_rank(l->layout->type));
+  };
+  std::stable_sort(out.begin(), out.end(), [&](auto* a, auto* b) { return key(a) < key(b); });
+  return out;
+}
+
+std::string_view family_of(const esc::NamedLayout& builder) {
+  const std::string_view type = builder.layout->type;
+  if (type.starts_with("E")) return "arquivo eletrônico de ECF";
+  if (!type.starts_with("88")) return "SINTEGRA";
+  if (esc::builder_state(builder.builder) == "PB") return "SINTEGRA, registros 88 da Paraíba";
+  return "SINTEGRA, registros 88 dos estados";
+}
+
 InputFile::InputFile(LineBuilder& builder, InputOptions options) : builder_(builder), options_(options) {}
 
 const InputFile::Type* InputFile::type_of(const esc::NamedLayout& builder) {

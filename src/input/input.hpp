@@ -100,6 +100,13 @@ const esc::NamedLayout* find_record_any_case(std::string_view record);
 // "50" for "Registro50".
 std::string_view record_name(const esc::NamedLayout& builder);
 
+// Every builder in the order its lines take in a file: the SINTEGRA records by type,
+// then the electronic file's E records.
+std::vector<const esc::NamedLayout*> records_in_file_order();
+// The family a record belongs to, in words (UTF-8): "SINTEGRA", "SINTEGRA, registros 88
+// dos estados", "SINTEGRA, registros 88 da Paraíba", "arquivo eletrônico de ECF".
+std::string_view family_of(const esc::NamedLayout& builder);
+
 struct InputOptions {
   bool cp1252 = false;  // the input is Windows-1252 rather than UTF-8
 };

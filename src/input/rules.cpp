@@ -159,17 +159,17 @@ void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
                 std::to_string(f.width) + ", o resto fica de fora";
 }
 
-// Sorting rank of a record type in its file (see OrderRules).
-int rank_of(std::string_view record) {
+bool details_60m(std::string_view record) { return record == "60A" || record == "60D" || record == "60I"; }
+
+}  // namespace
+
+int order_rank(std::string_view record) {
+  if (record.empty()) return 0;
   int number = 0;
   for (char c : record.substr(record.front() == 'E' ? 1 : 0, 2)) number = number * 10 + (digit(c) ? c - '0' : 0);
   bool follows_its_type = record == "60R" || record == "61R";
   return number * 10 + (follows_its_type ? 1 : 0);
 }
-
-bool details_60m(std::string_view record) { return record == "60A" || record == "60D" || record == "60I"; }
-
-}  // namespace
 
 Reading read_field(const esc::Field& f, std::string_view typed) {
   Reading r;
@@ -254,7 +254,7 @@ std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t l
 }
 
 std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
-  Placed current{line, rank_of(record), std::string(record)};
+  Placed current{line, order_rank(record), std::string(record)};
   if (previous_.line != 0 && current.rank < previous_.rank) {
     if (current.rank >= highest_) {
       // The line before went ahead of its place: this one follows the ones before it.

@@ -38,6 +38,10 @@ const esc::Field* field_of(const esc::Layout& layout, std::size_t arg);
 // The form of a field in words, for `campos` (UTF-8).
 std::string describe_form(const esc::Field& f);
 
+// The sorting rank of a record type in its file ("50", "60R", "E14"), as OrderRules
+// judges it: ascending type, 60R after the 60M group, 61R after 61.
+int order_rank(std::string_view record);
+
 // A line out of its place in the file: its number, its record and why (UTF-8).
 struct Misplaced {
   std::size_t line = 0;

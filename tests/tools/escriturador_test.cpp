@@ -729,7 +729,7 @@ TEST_F(Program, CamposTeachesEachRecordsFields) {
     std::vector<std::string> parts;
   };
   const std::vector<Case> cases = {
-      {"10", {"Registro 10: 11 campos; linha de 126 caracteres", " 7  Data Inicial\n    8 posi\xC3\xA7\xC3\xB5" "es; data ddmmaaaa",
+      {"10", {"Registro 10 (SINTEGRA): 11 campos; linha de 126 caracteres", " 7  Data Inicial\n    8 posi\xC3\xA7\xC3\xB5" "es; data ddmmaaaa",
               " 1  CNPJ ou CPF\n    14 posi\xC3\xA7\xC3\xB5" "es; inteiro\n    verifica: -6   CGC/MF ou CPF Inv\xC3\xA1lido\n",
               " 9  C\xC3\xB3" "digo de Conv\xC3\xAAnio\n    1 posi\xC3\xA7\xC3\xA3o; texto\n"}},
       {"50", {"10  Valor Total\n    13 posi\xC3\xA7\xC3\xB5" "es; valor com 2 casas decimais\n",
@@ -739,10 +739,13 @@ TEST_F(Program, CamposTeachesEachRecordsFields) {
       {"E15", {"10  Quantidade\n    7 posi\xC3\xA7\xC3\xB5" "es; n\xC3\xBAmero s\xC3\xB3 com algarismos (o leiaute n\xC3\xA3o fixa as casas decimais)",
                "15  Valor Total L\xC3\xADquido\n    14 posi\xC3\xA7\xC3\xB5" "es; valor com 2 casas decimais",
                "verifica\xC3\xA7\xC3\xB5" "es do registro:\n    -99  RegistroE00 n\xC3\xA3o informado"}},
-      {"54", {"Registro 54: 15 campos"}},
-      {"70", {"Registro 70:"}},
-      {"88SF", {"Registro 88SF:"}},
-      {"8801_PB", {"Registro 8801_PB:"}},
+      {"54", {"Registro 54 (SINTEGRA): 15 campos"}},
+      {"70", {"Registro 70 (SINTEGRA):"}},
+      {"88SF", {"Registro 88SF (SINTEGRA, registros 88 dos estados):"}},
+      {"8801_PB", {"Registro 8801_PB (SINTEGRA, registros 88 da Para\xC3\xAD" "ba):"}},
+      // A name in any case; one field is "1 campo".
+      {"88m", {"Registro 88M (SINTEGRA, registros 88 dos estados): 1 campo; ", "entrada: |88M|campo 1|\n"}},
+      {"e00", {"Registro E00 (arquivo eletr\xC3\xB4nico de ECF): 16 campos;"}},
   };
   for (const Case& c : cases) {
     Outcome r = run({"campos", c.record});
@@ -753,6 +756,14 @@ TEST_F(Program, CamposTeachesEachRecordsFields) {
   EXPECT_EQ(all.status, 0);
   EXPECT_NE(all.out.find("  50               16 campos, linha de 126 caracteres\n"), std::string::npos) << all.out;
   EXPECT_NE(all.out.find("  E15              23 campos, linha de 267 caracteres\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("  88M               1 campo, linha de 126 caracteres\n"), std::string::npos) << all.out;
+  // In file order, by family: the E records after every SINTEGRA record, 60R after 60I.
+  const auto at = [&](const std::string& text) { return all.out.find(text); };
+  EXPECT_LT(at("\n  54 "), at("\n  60M "));
+  EXPECT_LT(at("\n  60I "), at("\n  60R "));
+  EXPECT_LT(at("\n  86 "), at("\nSINTEGRA, registros 88 dos estados\n"));
+  EXPECT_LT(at("\n  8850_PB "), at("\narquivo eletr\xC3\xB4nico de ECF\n  E00 "));
+  EXPECT_EQ(at(" 1 campos"), std::string::npos);
 }
 
 TEST_F(Program, HelpAndSuggestions) {
@@ -767,7 +778,7 @@ TEST_F(Program, HelpAndSuggestions) {
       {{"gerra", "a.txt"}, "comando desconhecido: gerra (seria gerar?)"},
       {{"campo", "50"}, "comando desconhecido: campo (seria campos?)"},
       {{"campos", "5O"}, "registro desconhecido: 5O (seria 50?)"},
-      {{"campos", "e15"}, "registro desconhecido: e15 (seria E15?)"},
+      {{"campos", "E155"}, "registro desconhecido: E155 (seria E15?)"},
   };
   for (const auto& [args, text] : slips) {
     Outcome r = run(args);
