@@ -86,6 +86,10 @@ function verificar() {
   const bytes = pagina.bytes;
   if (!bytes) return;
   const utf8 = $('codificacao').value === 'utf8' ? 1 : 0;
+  if (!pagina.modulo._web_validar) {
+    estado('Este módulo foi compilado sem a verificação dos arquivos.');
+    return;
+  }
   const antes = performance.now();
   const resposta = chamar('web_validar', bytes, utf8, pagina.nome);
   pagina.tempo = performance.now() - antes;

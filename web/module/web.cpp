@@ -47,18 +47,6 @@ void quote(std::string& out, std::string_view s, unsigned from_byte) {
 void json_text(std::string& out, std::string_view utf8) { quote(out, utf8, 0x100); }
 void json_bytes(std::string& out, std::string_view bytes) { quote(out, bytes, 0x80); }
 
-}  // namespace web
-
-namespace {
-
-std::string answer;
-
-using web::json_text;
-
-// JSON string of Windows-1252 text, as the person reads it.
-void json_ansi(std::string& out, std::string_view ansi) { json_text(out, esc::AnsiToUtf8(ansi)); }
-
-// The Windows-1252 lines of a file in memory, without their line breaks.
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -71,6 +59,18 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
   }
   return lines;
 }
+
+}  // namespace web
+
+namespace {
+
+std::string answer;
+
+using web::json_text;
+using web::split_lines;
+
+// JSON string of Windows-1252 text, as the person reads it.
+void json_ansi(std::string& out, std::string_view ansi) { json_text(out, esc::AnsiToUtf8(ansi)); }
 
 const char* form_name(const esc::Field& f) {
   switch (f.form) {
@@ -234,12 +234,14 @@ int web_resumo(const char* bytes, std::size_t size) {
 
 extern "C" {
 
+#if ESCRITURADOR_WEB_VALIDAR
 // The whole file `bytes` checked as `escriturador validar` checks it (Windows-1252, or
 // UTF-8 when `utf8`), its findings naming the file `name` (UTF-8).
 int web_validar(const char* bytes, std::size_t size, int utf8, const char* name) {
   web::validar({bytes, size}, utf8 != 0, name == nullptr ? "" : name, answer);
   return 0;
 }
+#endif
 
 // The file built from the pipe-delimited input `input` (UTF-8), as `escriturador gerar`
 // builds it.

@@ -3,11 +3,15 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace web {
 
 // The reference tables' folder in the module's file system (embedded at link time).
 inline constexpr const char* kTables = "/tabelas";
+
+// The lines of a file in memory, without their line breaks (CR LF or LF).
+std::vector<std::string_view> split_lines(std::string_view bytes);
 
 // A JSON string of UTF-8 text.
 void json_text(std::string& out, std::string_view utf8);
