@@ -21,7 +21,7 @@
 #include "records/engine.hpp"
 #include "records/reader.hpp"
 #include "records/totals.hpp"
-#include "rules.hpp"
+#include "input/rules.hpp"
 
 namespace escriturador {
 namespace {
@@ -383,8 +383,8 @@ void Validator::record_line(std::size_t n, std::string_view line, const esc::Nam
   // The ascending order is judged here, a line late, to blame the one line out of
   // place rather than each of the lines after it; the other rules of the order are
   // the input's.
-  if (auto misplaced = order_.next(layout.type, n); misplaced && !misplaced->starts_with(kOutOfOrder))
-    add(n, 1, record, "", *misplaced);
+  if (auto misplaced = order_.next(layout.type, n); misplaced && !misplaced->text.starts_with(kOutOfOrder))
+    add(n, 1, record, "", misplaced->text);
   ascending(n, layout.type, record);
 
   if (line.size() != layout.length) {
