@@ -44,6 +44,9 @@ class Session;
 
 inline constexpr char kEscape = '\\';
 
+// Whether `s` is well-formed UTF-8.
+bool is_utf8(std::string_view s);
+
 // Splits "|50|a|b\|c|" into {"50", "a", "b|c"}: views of `line`, or of `storage` for a
 // field that had escapes. False when the line is not framed by bars or names no record.
 bool split_input_line(std::string_view line, std::vector<std::string_view>& parts,
