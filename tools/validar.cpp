@@ -92,7 +92,7 @@ std::string tables_problem(const std::filesystem::path& dir) {
     std::filesystem::path table = dir / name;
     std::ifstream in(table, std::ios::binary);
     if (!in)
-      return "não foi possível ler " + table.string() + " (" + std::strerror(errno) +
+      return "não foi possível ler " + table.string() + " (" + system_message(errno) +
              "); as verificações de CFOP e NCM usam cfop.res e ncm.res da pasta " + dir.string() +
              ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   }
@@ -120,7 +120,7 @@ int validar(const ValidarOptions& options) {
   }
   std::FILE* file = std::fopen(options.file.c_str(), "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   FileLines lines(file);
@@ -145,7 +145,7 @@ int validar(const ValidarOptions& options) {
   }
   if (lines.failed()) {
     report.close();
-    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   checker.finish(lines);

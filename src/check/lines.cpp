@@ -101,16 +101,6 @@ bool LineReader::next(FileLine& line) {
   return true;
 }
 
-bool is_utf8(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    std::size_t extra = utf8_extra(static_cast<unsigned char>(s[i]));
-    if (extra > 3 || s.size() - i <= extra) return false;
-    for (std::size_t k = 1; k <= extra; ++k)
-      if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 Decoded decode_line(std::string_view bytes, bool utf8) {
   Decoded d;

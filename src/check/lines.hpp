@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "format/ansi.hpp"
+
 namespace esc {
 
 struct FileLine {
@@ -85,6 +87,5 @@ std::string visible(std::string_view ansi);
 // Text in UTF-8 as it is when valid, else read as Windows-1252.
 std::string as_utf8(std::string_view text);
 
-bool is_utf8(std::string_view s);
 
 }  // namespace esc
