@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -155,14 +156,28 @@ const Planted kPlanted[] = {
     {"EAD", [](Lines& l) { l.pop_back(); }, 23, "base-ecf.txt"},
 };
 
+// With ESCRITURADOR_PLANTADOS naming a folder, each planted file is also written there
+// (NN-RULE.txt), for the web page's test to compare the page with validar on them.
+void keep_planted(std::size_t n, std::string_view rule, const std::string& bytes) {
+  const char* dir = std::getenv("ESCRITURADOR_PLANTADOS");
+  if (dir == nullptr || *dir == '\0') return;
+  std::string name = std::to_string(n);
+  if (name.size() < 2) name.insert(0, "0");
+  std::ofstream out(std::string(dir) + "/" + name + "-" + std::string(rule) + ".txt", std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_TRUE(out.good()) << "could not write the planted file into " << dir;
+}
+
 TEST(Checker, EachRuleFindsItsPlantedFault) {
   std::set<std::string_view> covered;
+  std::size_t n = 0;
   for (const Planted& p : kPlanted) {
     SCOPED_TRACE(std::string(p.rule) + " at line " + std::to_string(p.line));
     Lines lines = split_crlf(read_file(kDir + p.base));
     p.plant(lines);
     std::string bytes = join(lines);
     if (std::string_view(p.rule) == "CRLF") bytes = join(lines, "\n");
+    keep_planted(++n, p.rule, bytes);
     const std::vector<Finding> found = check(bytes, p.options);
     const bool hit = std::any_of(found.begin(), found.end(),
                                  [&](const Finding& f) { return f.rule->id == p.rule && f.line == p.line; });
