@@ -24,6 +24,8 @@ const opcoes = {
   chromium: process.env.CHROMIUM || '/usr/bin/chromium',
 };
 for (let i = 2; i < process.argv.length; i += 2) opcoes[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+// Paths given relative to where the test was started; validar runs in another folder.
+for (const k of ['pagina', 'programa', 'saida', 'plantados']) if (opcoes[k]) opcoes[k] = path.resolve(opcoes[k]);
 
 let falhas = 0, passaram = 0;
 function falha(texto) {
