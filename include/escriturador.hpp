@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace esc {
+struct Field;
 struct Layout;
 struct Session;
 }  // namespace esc
@@ -44,6 +45,56 @@ namespace escriturador {
 // A record builder's handle, as Session::builder gives it; its contents are the
 // library's own.
 using Builder = esc::Layout;
+
+// A field of a builder's table, as field_of gives it; its contents are the library's own.
+using Field = esc::Field;
+
+// Reading typed values. A person or a host types an amount as 8.460,00 and a date as
+// 31/01/2013; a builder takes the digit strings 846000 and 31012013. These functions
+// bring a typed field to what the builder takes, by the field's own table (its form
+// and implied decimals), the one reading the command-line program and the bindings
+// share. They need no Session and may be called from any thread.
+//
+// What `read_field` accepts (every text in Windows-1252 bytes):
+// - an amount (a number with implied decimals) as in Brazilian documents: 8.460,00,
+//   8460,00, 0,5 or 0; a sign, a value other than 0 without its decimal comma, more
+//   decimals than the field holds, a value too wide or any other character is refused;
+// - a number whose decimals the layout leaves open (E15's quantity): digits only;
+// - a code, count or identifier: digits, with the punctuation . / - ( ) : and spaces
+//   dropped (11.222.333/0001-81); letters, a sign, a comma or too many digits refused;
+// - a date as dd/mm/aaaa, ddmmaaaa or aaaa-mm-dd (ISO), of a year from kFirstYear to
+//   kLastYear and a day the calendar has; it goes on as ddmmaaaa; anything else is
+//   refused, quoting the date as typed and naming the forms;
+// - text as typed, with a warning naming each character the library drops (outside its
+//   field set: ' º ª ( ) ...) and when it is longer than its field;
+// - a field the session fills (record 10's CNPJ repeated) as typed.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2099;
+
+struct Reading {
+  std::string value;    // what goes to the builder (Windows-1252)
+  std::string problem;  // why the field is refused, naming it (UTF-8); empty when taken
+  std::string warning;  // a remark that does not refuse it, naming it (UTF-8)
+};
+Reading read_field(const Field& field, std::string_view typed);
+// The same into `reading`, whose storage serves again field after field.
+void read_field(const Field& field, std::string_view typed, Reading& reading);
+
+// The field of `builder` that its argument `arg` (from 1) fills; null when none.
+const Field* field_of(const Builder& builder, std::size_t arg);
+
+// How a field is typed, for a host that converts its own typed values (a binding's
+// decimal numbers and dates) before read_field.
+enum class FieldKind { Text, Amount, Integer, Digits, Date };
+struct FieldInfo {
+  int arg = 0;
+  std::string_view name;  // UTF-8, as "Valor Total"; lives as long as the program
+  int width = 0;
+  FieldKind kind = FieldKind::Text;
+  int decimals = 0;        // Amount: its implied decimal places
+  bool from_session = false;  // the builder takes record 10's value instead
+};
+FieldInfo field_info(const Field& field);
 
 // A line or a message in the session's own buffers, valid until the next call on the
 // same session.
