@@ -111,7 +111,29 @@ struct Settings {
   // Writes a date value (days since 30/12/1899) as the period text shows it; null for
   // the pattern dd/MM/yyyy.
   std::string (*period_date)(double date_value) = nullptr;
+  // What the session asks of its reference tables cfop.res and ncm.res:
+  // - Required: both must be in the folder and hold codes; opening fails otherwise
+  //   (TablesError naming the folder), since every CFOP or NCM would then read invalid;
+  // - None: the session opens without tables (the folder is not read); a line that
+  //   looks a code up is refused with "sem tabela de CFOP" / "sem tabela de NCM" in
+  //   place of its invalid-code message;
+  // - AsFound: a missing or empty table makes every code invalid, as the C exports
+  //   answer (they keep that for their callers).
+  enum class Tables { Required, None, AsFound };
+  Tables tables = Tables::Required;
 };
+
+// Opening a session whose tables cannot serve; what() names the folder and the table
+// (UTF-8).
+class TablesError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Why the tables in `folder` cannot serve a session (UTF-8, naming the folder and the
+// table: missing, unreadable, or holding no code after its heading); empty when both
+// serve.
+std::string unusable_tables(const std::filesystem::path& folder);
 
 // A refused line: "-2   CNPJ ou CPF Inválido :: 07351962000135" is code 2, text
 // "CNPJ ou CPF Inválido :: 07351962000135" (Windows-1252, as the line), field "CNPJ ou
@@ -151,7 +173,8 @@ class Session {
  public:
   // A closed session: open() it before building.
   Session();
-  // An open session whose reference tables cfop.res and ncm.res are in `tables`.
+  // An open session whose reference tables cfop.res and ncm.res are in `tables`; throws
+  // TablesError as open() does.
   explicit Session(const std::filesystem::path& tables, const Settings& settings = {});
   ~Session();
   Session(Session&&) noexcept;
@@ -172,7 +195,9 @@ class Session {
   Line ead();
 
   // Opens the session on the tables in `tables` (Inicia_SIntegra). An open session stays
-  // as it is, but that its tables are looked at again by the next lookup.
+  // as it is, but that its tables are looked at again by the next lookup. With
+  // settings.tables Required (the default), throws TablesError and stays closed when
+  // the tables cannot serve.
   void open(const std::filesystem::path& tables, const Settings& settings = {});
   // Closes it (Finaliza_SIntegra): the period and the counters stay until the next
   // open, the E lines' digest goes.
@@ -182,6 +207,8 @@ class Session {
   // The handle of a builder ("Registro50"; "50" is taken as "Registro50"), null for an
   // unknown name; it lives as long as the program.
   static const Builder* builder(std::string_view name);
+  // How many fields the builder takes.
+  static std::size_t arguments(const Builder& builder);
   // The builder's line or message, formatted in the session's own buffers. The fields
   // are the builder's in order; missing ones are empty. Allocates nothing once the
   // buffers have grown to the widest line run.

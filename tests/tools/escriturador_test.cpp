@@ -547,6 +547,21 @@ TEST_F(Program, EveryMisuseIsRefusedBeforeAnyHarm) {
       {"no reference tables", valid_input(), {"-o", "saida.txt"},
        [&](const fs::path&) { fs::create_directories(other_folder); }, {"ESCRITURADOR_TABELAS=" + other_folder}, 1,
        "escriturador: n\xC3\xA3o foi poss\xC3\xADvel ler " + other_folder + "/cfop.res"},
+      {"a reference table with its heading alone", valid_input(), {"-o", "saida.txt"},
+       [&](const fs::path&) {
+         fs::create_directories(other_folder);
+         write_file(fs::path(other_folder) / "cfop.res", "CFOP\r\n\r\n");
+         fs::copy_file(kExamples + "/../data/ncm.res", fs::path(other_folder) / "ncm.res");
+       },
+       {"ESCRITURADOR_TABELAS=" + other_folder}, 1,
+       "escriturador: na pasta de tabelas \"" + other_folder + "\", cfop.res n\xC3\xA3o tem nenhum c\xC3\xB3" "digo"},
+      {"an empty reference table", valid_input(), {"-o", "saida.txt"},
+       [&](const fs::path&) {
+         fs::create_directories(other_folder);
+         fs::copy_file(kExamples + "/../data/cfop.res", fs::path(other_folder) / "cfop.res");
+         write_file(fs::path(other_folder) / "ncm.res", "");
+       },
+       {"ESCRITURADOR_TABELAS=" + other_folder}, 1, "ncm.res n\xC3\xA3o tem nenhum c\xC3\xB3" "digo"},
       {"an amount without its decimal comma", k10 + "\n" + k11 + "\n" + k50_with(10, "8460") + "\n", {"-o", "saida.txt"},
        nullptr, {}, 1,
        "entrada.txt:3: 50: campo 10 (Valor Total): \"8460\" n\xC3\xA3o tem v\xC3\xADrgula decimal"},
