@@ -127,6 +127,15 @@ if(ESCRITURADOR_TESTS AND NOT WIN32 AND NOT CMAKE_CROSSCOMPILING AND NOT ESCRITU
             -DC_COMPILER=${CMAKE_C_COMPILER} -DCXX_COMPILER=${CMAKE_CXX_COMPILER}
             -P ${PROJECT_SOURCE_DIR}/tests/consumer/run.cmake)
   set_tests_properties(Install.Consumer PROPERTIES TIMEOUT 300)
+
+  # The README's host recipes, run as printed against an install in a temporary prefix.
+  find_package(Python3 COMPONENTS Interpreter)
+  if(Python3_Interpreter_FOUND)
+    add_test(NAME Readme.Recipes
+      COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/recipes/run.py
+              --source-dir ${PROJECT_SOURCE_DIR} --build-dir ${PROJECT_BINARY_DIR})
+    set_tests_properties(Readme.Recipes PROPERTIES TIMEOUT 600)
+  endif()
 endif()
 
 # A Debian package of the same tree: cpack -G DEB in the build directory.

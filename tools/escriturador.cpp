@@ -26,10 +26,10 @@ using escriturador::Library;
 constexpr int kUsageError = 2;
 
 constexpr std::string_view kUsage =
-    "uso: escriturador gerar ENTRADA -o SAIDA [--cp1252] [--biblioteca ARQUIVO]\n"
+    "uso: escriturador gerar ENTRADA -o SAIDA [--cp1252|--utf8] [--biblioteca ARQUIVO]\n"
     "     escriturador campos [REGISTRO]\n"
     "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json]\n"
-    "     escriturador ler ARQUIVO -o ENTRADA [--utf8]\n"
+    "     escriturador ler ARQUIVO -o ENTRADA [--cp1252|--utf8]\n"
     "     escriturador ajuda | --versao\n";
 
 constexpr std::string_view kHelp =
@@ -44,7 +44,9 @@ constexpr std::string_view kHelp =
     "         com 1. Um SAIDA que já existe só é substituído quando tudo deu certo; não é\n"
     "         substituído se for a própria ENTRADA, um diretório ou um arquivo que você não\n"
     "         pode alterar ou marcado como somente leitura. Uma ligação simbólica é seguida:\n"
-    "         o arquivo a que ela leva recebe a saída.\n"
+    "         o arquivo a que ela leva recebe a saída. Um FIFO ou um dispositivo (como\n"
+    "         /dev/null) nunca é substituído: recebe a saída toda no fim, como -o - (ou\n"
+    "         -o /dev/stdout). Interrompido (Ctrl-C), o programa não escreve nada.\n"
     "campos   lista os registros; com REGISTRO, os seus campos na ordem da entrada, com\n"
     "         tamanho, forma e o que a biblioteca verifica em cada um.\n"
     "validar  lê ARQUIVO, do SINTEGRA ou eletrônico de ECF (Windows-1252; UTF-8 com --utf8),\n"
@@ -54,7 +56,8 @@ constexpr std::string_view kHelp =
     "         JSON); um resumo sai em stderr. Termina com 0 sem problemas, 1 com problemas e\n"
     "         2 se o arquivo não puder ser lido.\n"
     "ler      escreve ENTRADA (UTF-8), a entrada de gerar com os registros de ARQUIVO, sem\n"
-    "         as linhas do registro 90 e do EAD, que gerar faz.\n"
+    "         as linhas do registro 90 e do EAD, que gerar faz. Como em gerar, ENTRADA só é\n"
+    "         escrito se todas as linhas forem lidas; cada problema sai em stderr.\n"
     "ajuda    este texto (também help, --ajuda, --help).\n"
     "\n"
     "Como escrever os campos:\n"
@@ -72,7 +75,7 @@ constexpr std::string_view kHelp =
     "o 61R depois dos 61); uma linha fora de ordem é recusada. Um arquivo eletrônico de\n"
     "ECF começa com o E00, e os outros vêm em ordem crescente.\n"
     "\n"
-    "--cp1252             ENTRADA está em Windows-1252 (sem esta opção, UTF-8)\n"
+    "--cp1252             ENTRADA está em Windows-1252 (sem esta opção, ou com --utf8, UTF-8)\n"
     "--biblioteca ARQUIVO a biblioteca a carregar; também a variável ESCRITURADOR_BIBLIOTECA;\n"
     "                     sem elas, a que estiver ao lado deste programa\n"
     "\n"
@@ -83,6 +86,7 @@ constexpr std::string_view kCommands[] = {"gerar", "campos", "validar", "ler", "
 
 struct Arguments {
   std::vector<std::string> positional;  // the command, then its operands
+  std::vector<std::string> given;       // the options, as written
   std::optional<std::string> output;
   std::optional<std::string> library;
   bool cp1252 = false;
@@ -92,8 +96,9 @@ struct Arguments {
   bool version = false;
 };
 
+// One line: the problem, and where the uses are explained.
 int usage_error(const std::string& problem) {
-  std::fprintf(stderr, "escriturador: %s\n%s", problem.c_str(), std::string(kUsage).c_str());
+  std::fprintf(stderr, "escriturador: %s; veja escriturador ajuda\n", problem.c_str());
   return kUsageError;
 }
 
@@ -109,7 +114,8 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
       return std::nullopt;
     };
     std::optional<std::string> problem;
-    if (!options || !arg.starts_with("-")) {
+    if (options && arg.starts_with("-") && arg != "-" && arg != "--") a.given.emplace_back(arg);
+    if (!options || !arg.starts_with("-") || arg == "-") {
       a.positional.emplace_back(arg);
     } else if (arg == "--") {
       options = false;
@@ -211,6 +217,29 @@ int campos(const std::vector<std::string>& operands) {
   return 0;
 }
 
+// The options each command takes; any other is refused rather than ignored.
+struct CommandOptions {
+  std::string_view command;
+  std::string_view options;  // space-separated
+};
+constexpr CommandOptions kCommandOptions[] = {
+    {"gerar", "-o --cp1252 --utf8 --biblioteca"},
+    {"validar", "--cp1252 --utf8 --json"},
+    {"ler", "-o --cp1252 --utf8"},
+    {"campos", ""},
+};
+
+// The first option `command` does not take, or nothing.
+std::optional<std::string> foreign_option(std::string_view command, const std::vector<std::string>& given) {
+  for (const CommandOptions& c : kCommandOptions) {
+    if (c.command != command) continue;
+    std::string words = " " + std::string(c.options) + " ";
+    for (const std::string& option : given)
+      if (words.find(" " + option + " ") == std::string::npos) return option;
+  }
+  return std::nullopt;
+}
+
 int run(int argc, char** argv) {
   Arguments a;
   if (auto problem = parse(argc, argv, a)) return usage_error(*problem);
@@ -226,17 +255,14 @@ int run(int argc, char** argv) {
     return 0;
   }
   if (a.positional.empty()) return usage_error("falta o comando");
+  if (auto option = foreign_option(command, a.given)) return usage_error(*option + " não se aplica a " + command);
   if (command == "campos") return campos({a.positional.begin() + 1, a.positional.end()});
   if (command == "validar" || command == "ler") {
     if (a.positional.size() < 2) return usage_error("falta o arquivo a ler");
     if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
     if (a.cp1252 && a.utf8) return usage_error("--cp1252 e --utf8 juntas");
-    if (command == "validar") {
-      if (a.output) return usage_error("validar não escreve arquivo: -o não se aplica");
-      return escriturador::validar({a.positional[1], a.utf8, a.json, tables_dir()});
-    }
+    if (command == "validar") return escriturador::validar({a.positional[1], a.utf8, a.json, tables_dir()});
     if (!a.output) return usage_error("falta -o ENTRADA");
-    if (a.json) return usage_error("--json só se aplica a validar");
     return escriturador::ler({a.positional[1], *a.output, a.utf8});
   }
   if (command != "gerar") {
@@ -246,6 +272,7 @@ int run(int argc, char** argv) {
   if (a.positional.size() < 2) return usage_error("falta o arquivo de entrada");
   if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
   if (!a.output) return usage_error("falta -o SAIDA");
+  if (a.cp1252 && a.utf8) return usage_error("--cp1252 e --utf8 juntas");
 
   auto library = load_library(a);
   if (!library) return 1;
@@ -259,6 +286,7 @@ int main(int argc, char** argv) {
   // language; numbers keep the plain form.
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
+  escriturador::handle_interruption();
   try {
     return run(argc, argv);
   } catch (const std::exception& e) {

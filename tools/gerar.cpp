@@ -7,13 +7,13 @@
 #include <deque>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "format/ansi.hpp"
 #include "file_lines.hpp"
+#include "output.hpp"
 #include "platform.hpp"
 #include "records/catalog.hpp"
 #include "rules.hpp"
@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t kProgressEvery = 10000;
 constexpr std::size_t kReadBlock = 1 << 16;
-constexpr std::size_t kWriteBuffer = 1 << 16;
 // Record 90 ends each line with the number of its lines, one digit.
 constexpr int kMostTotalsLines = 9;
 
@@ -219,115 +218,9 @@ class Reporter {
   std::size_t refused_ = 0;
 };
 
-// The output, written to a new file beside it and put in its place only once complete,
-// so that a refused input, a failed write or a killed program never leaves a partial
-// file under its name nor changes a file that was there. Where the system can, the new
-// file has no name until it is complete, so that nothing at all is left behind.
-class Output {
- public:
-  // `path` is the file itself, never a symbolic link to it; "-" is standard output,
-  // which gets the whole output at once on commit, or nothing.
-  explicit Output(std::string path) : path_(std::move(path)), to_stdout_(path_ == kStandardOutput) {}
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-  ~Output() { discard(); }
-
-  bool open(std::string& why) {
-    if (to_stdout_) return true;
-    file_ = create_unnamed_file(std::filesystem::path(path_).parent_path());
-    if (file_ == nullptr && !make_temp_name([&](const std::string& name) {
-          file_ = create_new_file(name);
-          return file_ != nullptr;
-        })) {
-      why = std::strerror(errno);
-      return false;
-    }
-    // Larger writes than stdio's own few kilobytes: a file can have a million lines.
-    write_buffer_.resize(kWriteBuffer);
-    std::setvbuf(file_, write_buffer_.data(), _IOFBF, write_buffer_.size());
-    // A replaced file keeps its permissions: a private file stays private.
-    std::error_code ec;
-    if (std::filesystem::exists(path_, ec)) copy_permissions(path_, file_);
-    return true;
-  }
-  void line(std::string_view text) {
-    if (to_stdout_) {
-      buffer_.append(text).append("\r\n");
-      return;
-    }
-    line_.assign(text).append("\r\n");
-    std::fwrite(line_.data(), 1, line_.size(), file_);
-  }
-  bool commit(std::string& why) {
-    if (to_stdout_) {
-      binary_stdout();
-      bool sent = std::fwrite(buffer_.data(), 1, buffer_.size(), stdout) == buffer_.size() && std::fflush(stdout) == 0;
-      if (!sent) why = std::strerror(errno);
-      return sent;
-    }
-    bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0 && sync_file(file_);
-    if (!written) why = std::strerror(errno);
-    if (temp_.empty() && written &&
-        !make_temp_name([&](const std::string& name) { return link_unnamed_file(file_, name); })) {
-      written = false;
-      why = std::strerror(errno);
-    }
-    if (std::fclose(file_) != 0 && written) {
-      written = false;
-      why = std::strerror(errno);
-    }
-    file_ = nullptr;
-    if (!written) {
-      discard();
-      return false;
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp_, path_, ec);
-    if (ec) {
-      why = ec.message();
-      discard();
-      return false;
-    }
-    temp_.clear();
-    forget_on_signal();
-    return true;
-  }
-  void discard() {
-    if (file_ != nullptr) std::fclose(file_);
-    file_ = nullptr;
-    if (!temp_.empty()) std::remove(temp_.c_str());
-    forget_on_signal();
-    temp_.clear();
-  }
-
- private:
-  // Tries `make(name)` on fresh names beside the output until one is free; the name
-  // made is the only one ever removed.
-  template <class F>
-  bool make_temp_name(F&& make) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-      std::string name = path_ + ".tmp-" + std::to_string(random() % 1000000);
-      if (make(name)) {
-        temp_ = std::move(name);
-        remove_on_signal(temp_);  // Ctrl-C or SIGTERM removes it too
-        return true;
-      }
-      if (errno != EEXIST) return false;
-    }
-    return false;
-  }
-
-  std::string path_;
-  bool to_stdout_;
-  std::string buffer_;  // standard output's lines until commit
-  std::string line_;    // a line and its break, for one write
-  std::vector<char> write_buffer_;  // the file's, until it is closed
-  std::string temp_;
-  std::FILE* file_ = nullptr;
-};
-
 bool refused(std::string_view result) { return result.empty() || result.front() == '-'; }
+
+void write_line(Output& out, std::string_view text) { out.write(text, "\r\n"); }
 
 // The lines written, by record type, in the order the types first came.
 class Tally {
@@ -359,49 +252,17 @@ void write_closing_lines(const Library& library, FileKind kind, Output& out, Rep
       if (index > 0 && line.starts_with("-3 ")) return;  // past the last line
       if (refused(line)) return report.refuse_library(0, "90", line);
       if (index == kMostTotalsLines) return report.refuse(0, "90", "Registro90 não deu o fim das suas linhas");
-      out.line(line);
+      write_line(out, line);
       tally.add("90");
     }
   }
   if (kind == FileKind::Ecf) {
     std::string line = library.digest_line();
     if (refused(line)) return report.refuse_library(0, "EAD", line);
-    out.line(line);
+    write_line(out, line);
     return tally.add("EAD");
   }
   report.fail(input, "nenhum registro na entrada");
-}
-
-// The file an output path leads to: a symbolic link is followed to its target, link by
-// link (a dangling link to the file it names), so that the target is written and the
-// link stays. Empty, with the reason, when the links go round in a loop.
-std::filesystem::path output_target(const std::string& output, std::string& why) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::path at = fs::absolute(output, ec);
-  for (int links = 0; fs::is_symlink(fs::symlink_status(at, ec)); ++links) {
-    if (links == 40) {
-      why = "ligações simbólicas demais (um laço?)";
-      return {};
-    }
-    fs::path target = fs::read_symlink(at, ec);
-    at = target.is_absolute() ? target : at.parent_path() / target;
-  }
-  fs::path resolved = fs::weakly_canonical(at, ec);
-  return ec ? at.lexically_normal() : resolved;
-}
-
-// The reason the output must not be written, before any work: it is the input itself
-// (the same file, whatever its name), a directory, or a file the user may not replace.
-std::string unsafe_output(const std::string& input, const std::filesystem::path& target) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::file_status status = fs::status(target, ec);
-  if (fs::is_directory(status)) return "é um diretório; SAIDA é o nome do arquivo a escrever";
-  if (!fs::exists(status)) return {};
-  if (fs::equivalent(input, target, ec)) return "é o próprio arquivo de entrada; dê outro nome à saída";
-  if (std::string why = protected_file(target); !why.empty()) return "não pode ser substituído: " + why;
-  return {};
 }
 
 // Why the library could not read its reference tables from `dir`, or empty.
@@ -411,7 +272,7 @@ std::string unreadable_tables(const std::filesystem::path& dir) {
     std::error_code ec;
     std::ifstream in(table, std::ios::binary);
     std::string why;
-    if (!in) why = std::strerror(errno);
+    if (!in) why = system_message(errno);
     else if (!std::filesystem::is_regular_file(table, ec)) why = "não é um arquivo";
     if (!why.empty())
       return "não foi possível ler " + table.string() + " (" + why + "); a biblioteca lê cfop.res e ncm.res da pasta " +
@@ -442,24 +303,19 @@ int gerar(const Library& library, const GerarOptions& options) {
   }
   std::ifstream in(options.input, std::ios::binary);
   if (!in) {
-    report.fail(options.input, std::string("não foi possível ler: ") + std::strerror(errno));
+    report.fail(options.input, std::string("não foi possível ler: ") + system_message(errno));
     return 1;
   }
   std::string why;
-  std::string target(kStandardOutput);
-  if (options.output != kStandardOutput) {
-    std::filesystem::path resolved = output_target(options.output, why);
-    if (resolved.empty() || !(why = unsafe_output(options.input, resolved)).empty()) {
-      report.fail(options.output, why);
-      return 1;
-    }
-    target = resolved.string();
+  Output out(options.output);
+  if (why = out.check(options.input); !why.empty()) {
+    report.fail(options.output, why);
+    return 1;
   }
   if (std::string problem = unreadable_tables(options.tables); !problem.empty()) {
     report.fail("escriturador", problem);
     return 1;
   }
-  Output out(target);
   if (!out.open(why)) {
     report.fail(options.output, "não foi possível criar: " + why);
     return 1;
@@ -573,7 +429,7 @@ int gerar(const Library& library, const GerarOptions& options) {
       report.refuse_library(number, name, result);
     } else {
       head_accepted = head_accepted || head;
-      if (report.refused() == 0) out.line(result);
+      if (report.refused() == 0) write_line(out, result);
       tally.add(name);
     }
   }
@@ -587,18 +443,15 @@ int gerar(const Library& library, const GerarOptions& options) {
   if (report.refused() > 0) {
     out.discard();
     std::size_t n = report.refused();
-    std::fprintf(stderr, "%s: %zu %s; %s não foi escrito\n", options.input.c_str(), n,
-                 n == 1 ? "erro" : "erros", options.output == kStandardOutput ? "nada" : options.output.c_str());
+    std::fprintf(stderr, "%s: %zu %s; %s\n", options.input.c_str(), n, n == 1 ? "erro" : "erros",
+                 out.standard() ? "nada foi escrito" : (options.output + " não foi escrito").c_str());
     return 1;
   }
   if (!out.commit(why)) {
     std::fprintf(stderr, "%s: não foi possível escrever: %s\n", options.output.c_str(), why.c_str());
     return 1;
   }
-  std::string where = options.output == kStandardOutput ? std::string("saída padrão") : options.output;
-  if (options.output != kStandardOutput && std::filesystem::is_symlink(std::filesystem::symlink_status(options.output, ec)))
-    where += " -> " + target;
-  std::fprintf(stderr, "%s: %s escritas\n", where.c_str(), tally.text().c_str());
+  std::fprintf(stderr, "%s: %s escritas\n", out.where().c_str(), tally.text().c_str());
   return 0;
 }
 

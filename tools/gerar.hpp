@@ -17,13 +17,9 @@ struct GerarOptions {
   std::filesystem::path tables;  // where the library will read cfop.res and ncm.res
 };
 
-inline constexpr std::string_view kStandardOutput = "-";
-
-// Writes the output file, or reports every refused line on stderr and leaves no output
-// file behind. Before any work it refuses an output that is the input, a directory or a
-// file the user may not replace, and reference tables the library could not read. A
-// symbolic link as output is written through: its target gets the new file. Returns the
-// exit code: 0 written, 1 not written.
+// Writes the output file, or reports every refused line on stderr and writes nothing
+// (see Output). Before any work it refuses an output Output::check refuses, and reference
+// tables the library could not read. Returns the exit code: 0 written, 1 not written.
 int gerar(const Library& library, const GerarOptions& options);
 
 }  // namespace escriturador

@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string_view>
 #include <vector>
 
 #include "file_lines.hpp"
 #include "format/ansi.hpp"
+#include "output.hpp"
 #include "platform.hpp"
 #include "records/catalog.hpp"
 #include "records/reader.hpp"
@@ -45,49 +45,6 @@ std::string input_form(const esc::Field& f, const std::string& arg, std::string&
   return arg;
 }
 
-// The output, written under a temporary name beside it and renamed over it only when
-// complete, so that a failed or interrupted run never leaves a partial file under its
-// name nor changes the file that was there.
-class Writer {
- public:
-  explicit Writer(const std::string& path) : path_(path), to_stdout_(path == "-") {
-    if (to_stdout_) {
-      binary_stdout();
-      file_ = stdout;
-      return;
-    }
-    temp_ = path + ".tmp-" + std::to_string(std::random_device()() % 1000000);
-    file_ = create_new_file(temp_);
-    if (file_ == nullptr) temp_.clear();
-  }
-  ~Writer() {
-    if (to_stdout_) return;
-    if (file_ != nullptr) std::fclose(file_);
-    if (!temp_.empty()) std::remove(temp_.c_str());
-  }
-  Writer(const Writer&) = delete;
-  Writer& operator=(const Writer&) = delete;
-  bool ok() const { return file_ != nullptr; }
-  void put(std::string_view text) { std::fwrite(text.data(), 1, text.size(), file_); }
-  // Puts the complete output in its place; false (with errno) when it cannot.
-  bool commit() {
-    bool done = std::fflush(file_) == 0 && std::ferror(file_) == 0;
-    if (to_stdout_) return done;
-    done = sync_file(file_) && done;
-    done = std::fclose(file_) == 0 && done;
-    file_ = nullptr;
-    if (done) done = std::rename(temp_.c_str(), path_.c_str()) == 0;
-    if (done) temp_.clear();
-    return done;
-  }
-
- private:
-  std::string path_;
-  bool to_stdout_;
-  std::string temp_;
-  std::FILE* file_ = nullptr;
-};
-
 }  // namespace
 
 std::string amount_text(std::string_view digits, int decimals) {
@@ -116,26 +73,22 @@ int ler(const LerOptions& options) {
   }
   std::FILE* file = std::fopen(options.file.c_str(), "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   FileLines lines(file);
-  if (options.output != "-") {
-    if (fs::is_directory(options.output, ec)) {
-      std::fprintf(stderr, "%s: é um diretório; -o dá o nome do arquivo a escrever\n", as_utf8(options.output).c_str());
-      return kUnreadable;
-    }
-    if (fs::exists(options.output, ec) && fs::equivalent(options.file, options.output, ec)) {
-      std::fprintf(stderr, "%s: é o próprio arquivo lido; dê outro nome à saída\n", as_utf8(options.output).c_str());
-      return kUnreadable;
-    }
-  }
-  Writer out(options.output);
-  if (!out.ok()) {
-    std::fprintf(stderr, "%s: não foi possível criar: %s\n", as_utf8(options.output).c_str(), std::strerror(errno));
+  const std::string output_name = as_utf8(options.output);
+  Output out(options.output);
+  std::string why;
+  if (why = out.check(options.file); !why.empty()) {
+    std::fprintf(stderr, "%s: %s\n", output_name.c_str(), why.c_str());
     return kUnreadable;
   }
-  out.put("# " + fs::path(options.file).filename().string() +
+  if (!out.open(why)) {
+    std::fprintf(stderr, "%s: não foi possível criar: %s\n", output_name.c_str(), why.c_str());
+    return kUnreadable;
+  }
+  out.write("# " + fs::path(options.file).filename().string() +
           " lido por escriturador ler: a entrada de escriturador gerar, um registro por linha,\n"
           "# |registro|campo|...|campo|, os campos na ordem de escriturador campos REGISTRO.\n");
 
@@ -147,6 +100,7 @@ int ler(const LerOptions& options) {
   };
   std::string uf;
   std::size_t written = 0;
+  bool looks_utf8 = false;  // a line with letters beyond ASCII that reads as UTF-8
   std::vector<const esc::NamedLayout*> candidates;
   FileLine read;
   while (lines.next(read)) {
@@ -155,6 +109,9 @@ int ler(const LerOptions& options) {
       problem(read.number, {}, "linha de " + std::to_string(read.length) + " bytes: nenhum registro tem uma linha tão longa");
       continue;
     }
+    if (!options.utf8 && !looks_utf8)
+      looks_utf8 = std::any_of(read.text.begin(), read.text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+                   is_utf8(read.text);
     Decoded decoded = decode_line(read.text, options.utf8);
     if (!decoded.problem.empty() && !read.nul) problem(read.number, {}, "coluna " + std::to_string(decoded.column) + ": " + decoded.problem);
     const std::string_view line = decoded.text;
@@ -187,22 +144,29 @@ int ler(const LerOptions& options) {
       text += esc::AnsiToUtf8(value) + "|";
     }
     text += "\n";
-    out.put(text);
+    out.write(text);
     ++written;
   }
   if (written == 0 && problems == 0 && !lines.failed()) problem(read.number == 0 ? 1 : read.number, {}, "nenhum registro no arquivo");
   if (lines.failed()) {
-    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
-  if (!out.commit()) {
-    std::fprintf(stderr, "%s: não foi possível escrever: %s\n", as_utf8(options.output).c_str(), std::strerror(errno));
+  // All or nothing, as gerar: an input with lines left out would make another file.
+  if (problems > 0) {
+    out.discard();
+    if (looks_utf8) std::fprintf(stderr, "%s: o arquivo parece estar em UTF-8: use --utf8\n", name.c_str());
+    std::fprintf(stderr, "%s: %zu %s; %s\n", name.c_str(), problems, problems == 1 ? "problema" : "problemas",
+                 out.standard() ? "nada foi escrito" : (output_name + " não foi escrito").c_str());
+    return 1;
+  }
+  if (!out.commit(why)) {
+    std::fprintf(stderr, "%s: não foi possível escrever: %s\n", output_name.c_str(), why.c_str());
     return kUnreadable;
   }
-  std::fprintf(stderr, "%s: %zu %s\n", options.output == "-" ? "saída padrão" : as_utf8(options.output).c_str(), written,
+  std::fprintf(stderr, "%s: %zu %s\n", as_utf8(out.where()).c_str(), written,
                written == 1 ? "registro escrito" : "registros escritos");
-  if (problems > 0) std::fprintf(stderr, "%s: %zu %s\n", name.c_str(), problems, problems == 1 ? "problema" : "problemas");
-  return problems == 0 ? 0 : 1;
+  return 0;
 }
 
 }  // namespace escriturador

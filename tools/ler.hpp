@@ -13,9 +13,10 @@ struct LerOptions {
 };
 
 // Writes one input line per record line (UTF-8), without the lines of record 90 and
-// EAD, which `gerar` makes; each line that cannot be read back is reported on stderr as
-// ARQUIVO:LINHA: registro: mensagem and left out. Returns the exit code: 0 every line
-// read back, 1 some not, 2 a file that cannot be read or written.
+// EAD, which `gerar` makes, as Output writes (all or nothing). Each line that cannot be
+// read back is reported on stderr as ARQUIVO:LINHA: registro: mensagem, and then nothing
+// is written. Returns the exit code: 0 written, 1 some line not read back (nothing
+// written), 2 a file that cannot be read or written.
 int ler(const LerOptions& options);
 
 // A number with `decimals` implied places, as `gerar` reads amounts: "000000846000"

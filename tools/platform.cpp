@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <clocale>
 #include <csignal>
 #include <cstring>
 
@@ -52,6 +53,11 @@ std::FILE* create_new_file(const std::string& path) {
 }
 
 std::FILE* create_unnamed_file(const std::filesystem::path&) { return nullptr; }
+
+std::FILE* open_stream(const std::string& path) {
+  int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
+  return fd < 0 ? nullptr : _fdopen(fd, "wb");
+}
 bool link_unnamed_file(std::FILE*, const std::string&) { return false; }
 bool sync_file(std::FILE* file) { return _commit(_fileno(file)) == 0; }
 
@@ -62,7 +68,7 @@ constexpr int kWriteAccess = 2;
 }
 
 std::string protected_file(const std::filesystem::path& path) {
-  if (_waccess(path.c_str(), kWriteAccess) != 0) return std::strerror(errno);
+  if (_waccess(path.c_str(), kWriteAccess) != 0) return system_message(errno);
   return {};
 }
 
@@ -113,6 +119,20 @@ std::FILE* create_unnamed_file(const std::filesystem::path& dir) {
 #endif
 }
 
+std::FILE* open_stream(const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !(S_ISFIFO(st.st_mode) || S_ISCHR(st.st_mode))) {
+    close(fd);
+    errno = EINVAL;  // replaced by another kind of file since it was checked
+    return nullptr;
+  }
+  std::FILE* f = fdopen(fd, "wb");
+  if (f == nullptr) close(fd);
+  return f;
+}
+
 bool link_unnamed_file(std::FILE* file, const std::string& path) {
   std::string self = "/proc/self/fd/" + std::to_string(fileno(file));
   return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
@@ -123,7 +143,7 @@ bool sync_file(std::FILE* file) { return fsync(fileno(file)) == 0; }
 bool stderr_is_terminal() { return isatty(fileno(stderr)) != 0; }
 
 std::string protected_file(const std::filesystem::path& path) {
-  if (access(path.c_str(), W_OK) != 0) return std::strerror(errno);
+  if (access(path.c_str(), W_OK) != 0) return system_message(errno);
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
     return "o arquivo está marcado como somente leitura";
@@ -145,6 +165,17 @@ namespace {
 // first and set last.
 volatile std::sig_atomic_t g_named = 0;
 char g_name[4096];
+volatile std::sig_atomic_t g_state = static_cast<int>(OutputState::None);
+// A terminal shows ^C where the cursor was: the message starts on a line of its own.
+volatile std::sig_atomic_t g_terminal = 0;
+
+void write_stderr(std::string_view text) {
+#if defined(_WIN32)
+  (void)!_write(2, text.data(), static_cast<unsigned>(text.size()));
+#else
+  (void)!write(2, text.data(), text.size());
+#endif
+}
 
 extern "C" void remove_and_end(int signal) {
   if (g_named != 0) {
@@ -154,19 +185,71 @@ extern "C" void remove_and_end(int signal) {
     unlink(g_name);
 #endif
   }
+  // Only what a signal handler may call: write() of constant texts.
+  if (g_terminal != 0) write_stderr("\n");
+  switch (static_cast<OutputState>(g_state)) {
+    case OutputState::None: write_stderr("escriturador: interrompido\n"); break;
+    case OutputState::Pending: write_stderr("escriturador: interrompido; nada foi escrito\n"); break;
+    case OutputState::Writing: write_stderr("escriturador: interrompido; a saída ficou incompleta\n"); break;
+  }
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
 
-}  // namespace
-
-void remove_on_signal(const std::string& path) {
+void install_handlers() {
   static const bool installed = [] {
+    g_terminal = stderr_is_terminal() ? 1 : 0;
     std::signal(SIGINT, remove_and_end);
     std::signal(SIGTERM, remove_and_end);
     return true;
   }();
   (void)installed;
+}
+
+struct Translation {
+  int error;
+  const char* text;
+};
+
+// The errors met in opening, reading, writing and renaming files.
+constexpr Translation kTranslations[] = {
+    {EPERM, "Operação não permitida"},
+    {ENOENT, "Arquivo ou diretório inexistente"},
+    {EIO, "Erro de entrada/saída"},
+    {ENXIO, "Dispositivo ou endereço inexistente"},
+    {EBADF, "Descritor de arquivo inválido"},
+    {ENOMEM, "Memória insuficiente"},
+    {EACCES, "Permissão negada"},
+    {EBUSY, "Dispositivo ou recurso ocupado"},
+    {EEXIST, "O arquivo já existe"},
+    {EXDEV, "Ligação entre dispositivos diferentes"},
+    {ENODEV, "Dispositivo inexistente"},
+    {ENOTDIR, "Não é um diretório"},
+    {EISDIR, "É um diretório"},
+    {EINVAL, "Argumento inválido"},
+    {ENFILE, "Arquivos abertos demais no sistema"},
+    {EMFILE, "Arquivos abertos demais"},
+#ifdef ETXTBSY
+    {ETXTBSY, "Arquivo de texto ocupado"},
+#endif
+    {EFBIG, "Arquivo grande demais"},
+    {ENOSPC, "Não há espaço no dispositivo"},
+    {ESPIPE, "Busca ilegal"},
+    {EROFS, "Sistema de arquivos somente para leitura"},
+    {EPIPE, "Pipe quebrado"},
+    {ENAMETOOLONG, "Nome de arquivo muito longo"},
+#ifdef ELOOP
+    {ELOOP, "Ligações simbólicas demais"},
+#endif
+#ifdef EDQUOT
+    {EDQUOT, "Cota de disco excedida"},
+#endif
+};
+
+}  // namespace
+
+void remove_on_signal(const std::string& path) {
+  install_handlers();
   g_named = 0;
   if (path.size() >= sizeof g_name) return;
   std::memcpy(g_name, path.c_str(), path.size() + 1);
@@ -174,5 +257,19 @@ void remove_on_signal(const std::string& path) {
 }
 
 void forget_on_signal() { g_named = 0; }
+
+void handle_interruption() { install_handlers(); }
+
+void set_output_state(OutputState state) { g_state = static_cast<int>(state); }
+
+std::string system_message(int error) {
+#if defined(LC_MESSAGES)
+  const char* locale = std::setlocale(LC_MESSAGES, nullptr);
+  if (locale != nullptr && std::string_view(locale).starts_with("pt")) return std::strerror(error);
+#endif
+  for (const Translation& t : kTranslations)
+    if (t.error == error) return t.text;
+  return std::strerror(error);
+}
 
 }  // namespace escriturador

@@ -32,6 +32,10 @@ std::FILE* create_new_file(const std::string& path);
 std::FILE* create_unnamed_file(const std::filesystem::path& dir);
 // Gives an unnamed file the new name `path`; false (errno EEXIST) when it exists.
 bool link_unnamed_file(std::FILE* file, const std::string& path);
+// An existing FIFO or character device opened for writing in place, never created nor
+// emptied; null (errno set) when it cannot be opened or is not one of those any more.
+// Opening a FIFO waits for a reader at its other end.
+std::FILE* open_stream(const std::string& path);
 // Writes the file's data through to the disk.
 bool sync_file(std::FILE* file);
 
@@ -41,6 +45,20 @@ bool stderr_is_terminal();
 // file before the program ends as the signal would end it. One name at a time.
 void remove_on_signal(const std::string& path);
 void forget_on_signal();
+
+// Where the program's output stands, for the one line that Ctrl-C or SIGTERM prints on
+// its way out: nothing to write, an output not yet written (so nothing was), or an
+// output being written to a stream that will stay incomplete.
+enum class OutputState { None, Pending, Writing };
+// Makes SIGINT and SIGTERM print that line (and remove the recorded file) before the
+// program ends as the signal would end it.
+void handle_interruption();
+void set_output_state(OutputState state);
+
+// The system's message for `error`, in Portuguese whatever the locale: the locale's own
+// text where it is Portuguese, else the program's translation of the errors a program
+// that reads and writes files meets (the system's text for any other).
+std::string system_message(int error);
 
 // Why the existing file `path` must not be replaced by this user, or empty when it may:
 // the system denies writing it, or it is marked read-only (no write permission for

@@ -43,16 +43,20 @@ void EFile::append(std::string_view line) {
     }
     return;
   }
-  auto last = std::find_if_not(line.rbegin(), line.rend(), is_blank).base();
+  // Offsets rather than iterators: a string_view made from an iterator pair is not in
+  // every standard library yet (Emscripten's libc++).
+  const auto begin = static_cast<std::size_t>(first - line.begin());
+  const auto end =
+      static_cast<std::size_t>(std::find_if_not(line.rbegin(), line.rend(), is_blank).base() - line.begin());
   if (started_) {
     running_.update(kLineBreak, sizeof kLineBreak);
-    update_ansi(running_, {line.begin(), last});
+    update_ansi(running_, line.substr(0, end));
   } else {
-    update_ansi(running_, {first, last});
+    update_ansi(running_, line.substr(begin, end - begin));
     started_ = true;
   }
   committed_ = running_;
-  update_ansi(running_, {last, line.end()});
+  update_ansi(running_, line.substr(end));
 }
 
 std::string EFile::digest_hex() const { return committed_.finish_hex(); }

@@ -78,7 +78,10 @@ class ReferenceFile {
   struct Code {
     std::array<char, kMaxWidth> bytes{};
     std::uint8_t size = 0;
-    auto operator<=>(const Code&) const = default;
+    // Spelt out: a defaulted <=> needs std::array's own, which not every standard
+    // library has yet (Emscripten's libc++).
+    bool operator==(const Code& o) const { return size == o.size && bytes == o.bytes; }
+    bool operator<(const Code& o) const { return bytes < o.bytes || (bytes == o.bytes && size < o.size); }
   };
   struct Codes {
     Identity identity;

@@ -1,5 +1,5 @@
 { A Pascal host of the library through the Escriturador unit, as a Delphi or Lazarus
-  program calls it: writes the small SINTEGRA file of tests/data/small-file.txt and
+  program calls it (Linha := Registro50(...), FormatoAlfa(s, 10)): writes the small SINTEGRA file of tests/data/small-file.txt and
   compares it byte for byte, then calls the validators, the formatting functions, the
   wide-string functions and one record builder of every family.
 
@@ -53,26 +53,26 @@ var
 begin
   Result := '';
   { 'SÃO' and 'JORDÃO' in Windows-1252, as the fiscal file holds them }
-  Registro10(Line, '14572338000122', '254128735108',
+  Line := Registro10('14572338000122', '254128735108',
     'DOCERIA E CHOCOLATES S'#195'O BENTO LTDA', 'CAMPOS DO JORD'#195'O', 'SP',
     '1236621845', '01012013', '31012013', '3', '3', '1');
   Keep('Registro10');
-  Registro11(Line, 'AVENIDA FREI ORESTES GIRARDI', '1475', 'LOJA 2', 'CAPIVARI',
+  Line := Registro11('AVENIDA FREI ORESTES GIRARDI', '1475', 'LOJA 2', 'CAPIVARI',
     '12460000', 'MARIA APARECIDA DOS SANTOS', '1236621844');
   Keep('Registro11');
-  Registro50(Line, '07351962000134', '647381200112', '03012013', 'SP', '55', '1', '4521',
+  Line := Registro50('07351962000134', '647381200112', '03012013', 'SP', '55', '1', '4521',
     '1101', 'T', '341250', '325000', '58500', '0', '16250', '1800', 'N');
   Keep('Registro50 (SP)');
-  Registro50(Line, '60284715000145', '9041728636', '07012013', 'PR', '55', '2', '18734',
+  Line := Registro50('60284715000145', '9041728636', '07012013', 'PR', '55', '2', '18734',
     '2101', 'T', '204600', '186000', '22320', '0', '18600', '1200', 'N');
   Keep('Registro50 (PR)');
-  Registro50(Line, '27501843000128', '86423170', '16012013', 'RJ', '55', '1', '2304',
+  Line := Registro50('27501843000128', '86423170', '16012013', 'RJ', '55', '1', '2304',
     '6101', 'P', '325500', '310000', '37200', '0', '15500', '1200', 'N');
   Keep('Registro50 (RJ)');
   { The totals lines, index by index, until the library answers that none is left. }
   Index := 0;
   repeat
-    Registro90(Line, Index);
+    Line := Registro90(Index);
     if not IsMessage(Line) then
       Result := Result + RawByteString(Line) + #13#10;
     Inc(Index);
@@ -106,7 +106,10 @@ end;
 procedure CheckValidatorsAndFormats;
 var
   S: ShortString;
-  Short8: string[8];
+  Guarded: packed record
+    Short8: string[8];
+    After: Byte;
+  end;
 begin
   Check(Verifica_CNPJ('14572338000122'), 'Verifica_CNPJ of a valid CNPJ');
   Check(not Verifica_CNPJ('14572338000123'), 'Verifica_CNPJ of a wrong check digit');
@@ -120,19 +123,24 @@ begin
   Check(SintegraDatetoDateTime('20130101') = EncodeDate(2013, 1, 1),
     'SintegraDatetoDateTime gives a TDateTime');
 
-  NumStuff(S, '42', 6);
-  Same(S, '000042', 'NumStuff');
-  AlfaStuff(S, 'AB', 4);
-  Same(S, 'AB  ', 'AlfaStuff');
+  Same(NumStuff('42', 6), '000042', 'NumStuff');
+  Same(AlfaStuff('AB', 4), 'AB  ', 'AlfaStuff');
   S := '12.345,67';
-  FormatoNum(S, High(S), 10);
+  FormatoNum(S, 10);
   Same(S, '0001234567', 'FormatoNum');
-  { A string[8] holds at most 8 characters: the library writes no more than that. }
-  Short8 := 'abc';
-  FormatoAlfa(ShortString(Pointer(@Short8)^), High(Short8), 12);
-  Same(Short8, 'abc     ', 'FormatoAlfa within the capacity of a string[8]');
+  S := 'abc';
+  FormatoAlfa(S, 10);
+  Same(S, 'abc       ', 'FormatoAlfa');
+  { A string[8] holds at most 8 characters: the compiler passes that capacity after the
+    string, and the library writes no more than it, whatever the width asked. The byte
+    after the string must stay as it was. }
+  Guarded.Short8 := 'abc';
+  Guarded.After := $5A;
+  FormatoAlfa(Guarded.Short8, 12);
+  Same(Guarded.Short8, 'abc     ', 'FormatoAlfa within the capacity of a string[8]');
+  Check(Guarded.After = $5A, 'FormatoAlfa wrote past a string[8]');
   S := '31012013';
-  ddmmaaaaToSintegraDate(S, High(S));
+  ddmmaaaaToSintegraDate(S);
   Same(S, '20130131', 'ddmmaaaaToSintegraDate');
 end;
 
@@ -178,25 +186,25 @@ begin
     'MP-4200 TH FI II', '004297', '01', '45819372000182', '254044276127', '3817492',
     'SERRA SISTEMAS PARA VAREJO LTDA', 'PDV SERRA', '2.3.1', 'PRIMEIRA', 'SEGUNDA');
   Check(Copy(E00, 1, 23) = 'E00BE091210100011265448', 'RegistroE00U: ' + string(E00));
-  RegistroEAD(Line);
+  Line := RegistroEAD;
   Check(UnicodeString(Line) = 'EAD' + Copy(Calcula_Hash_MD5U(E00), 1, 16),
     'RegistroEAD over the E00 line: ' + string(Line));
 
   { One builder of every other family, in the January 2013 session of the small file. }
-  Registro54(Line, '07351962000134', '55', '1', '4521', '5102', '0', '1', 'CHOC001',
+  Line := Registro54('07351962000134', '55', '1', '4521', '5102', '0', '1', 'CHOC001',
     '2,000', '25,00', '0', '25,00', '0', '0', '18,00');
   Check((Length(Line) = 126) and (Copy(Line, 1, 2) = '54'), 'Registro54: ' + string(Line));
-  Registro70(Line, '07351962000134', '647381200112', '15012013', 'SP', '08', 'U', '', '4521',
+  Line := Registro70('07351962000134', '647381200112', '15012013', 'SP', '08', 'U', '', '4521',
     '1102', '150,00', '150,00', '18,00', '0', '0', '1', 'N');
   Check((Length(Line) = 126) and (Copy(Line, 1, 2) = '70'), 'Registro70: ' + string(Line));
-  Registro88SF(Line, '110.042.490.114', '15012013', 'SP', '01', '1', 'A', '123', '5102',
+  Line := Registro88SF('110.042.490.114', '15012013', 'SP', '01', '1', 'A', '123', '5102',
     '1.234,56', '1.000,00', '180,00', 'OBS', 'N');
   Check(Copy(Line, 1, 4) = '88SF', 'Registro88SF: ' + string(Line));
   { 88TMA is two characters longer than a SINTEGRA line. }
-  Registro88TMA(Line, '1', 'AB', '123', '', '', '', 'SP', '15012013', '', '', '', '',
+  Line := Registro88TMA('1', 'AB', '123', '', '', '', 'SP', '15012013', '', '', '', '',
     '20012013', '');
   Check((Length(Line) = 128) and (Copy(Line, 1, 5) = '88TMA'), 'Registro88TMA: ' + string(Line));
-  Registro8801_PB(Line, '16.000.000-9', '012013', 'N', '1.500,00', '0', '0', '0', '0', '0',
+  Line := Registro8801_PB('16.000.000-9', '012013', 'N', '1.500,00', '0', '0', '0', '0', '0',
     '0', '270,00');
   Check(Copy(Line, 1, 4) = '8801', 'Registro8801_PB: ' + string(Line));
 end;
@@ -210,15 +218,15 @@ begin
     Halt(2);
   end;
   Inicia_SIntegra;
-  Info_Versao(Version);
+  Version := Info_Versao;
   Check(Length(Version) > 0, 'Info_Versao');
   CheckSmallFile(ParamStr(1), ParamStr(2));
   CheckValidatorsAndFormats;
   CheckWideStrings;
   CheckFamilies;
   Finaliza_SIntegra;
-  Registro11(Version, '', '', '', '', '', '', '');
-  Same(Copy(Version, 1, 2), '-0', 'a builder after Finaliza_SIntegra');
+  Same(Copy(Registro11('', '', '', '', '', '', ''), 1, 2), '-0',
+    'a builder after Finaliza_SIntegra');
   if Failures > 0 then
   begin
     Writeln(Failures, ' check(s) failed');

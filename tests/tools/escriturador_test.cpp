@@ -6,6 +6,10 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -427,24 +431,6 @@ bool writing_output(pid_t pid) {
   return false;
 }
 
-TEST_F(Program, KilledWhileWritingLeavesTheEarlierOutputAndNothingElse) {
-  write_file(dir_ / "entrada.txt", invoices_input(300000));
-  write_file(dir_ / "saida.txt", "anterior");
-  pid_t pid = start({ESCRITURADOR_PROGRAM, "gerar", "entrada.txt", "-o", "saida.txt"});
-  ASSERT_GT(pid, 0);
-  bool caught = false;
-  for (int i = 0; i < 20000 && !caught; ++i) {
-    caught = writing_output(pid);
-    if (!caught) usleep(500);
-  }
-  kill(pid, SIGKILL);
-  Outcome r = wait(pid);
-  ASSERT_TRUE(caught) << "the program ended before it was seen writing: " << r.err;
-  EXPECT_EQ(r.status, 128 + SIGKILL);
-  EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
-  EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "saida.txt"}));
-}
-
 // A write that fails (here the file-size limit, as a full disk would) is reported, and
 // neither the output nor a temporary file is left.
 TEST_F(Program, AFailedWriteIsReportedAndLeavesNothing) {
@@ -465,7 +451,8 @@ TEST_F(Program, AFailedWriteIsReportedAndLeavesNothing) {
   }
 }
 
-TEST_F(Program, UsageErrorsExitWithTwo) {
+// A usage error is one line that names the problem and where the uses are explained.
+TEST_F(Program, UsageErrorsExitWithTwoAndOneLine) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "falta o comando"},
       {{"escrever", "a.txt"}, "comando desconhecido: escrever"},
@@ -474,11 +461,17 @@ TEST_F(Program, UsageErrorsExitWithTwo) {
       {{"gerar", "a.txt", "-o"}, "falta o valor de -o"},
       {{"gerar", "a.txt", "b.txt", "-o", "c.txt"}, "argumento a mais: b.txt"},
       {{"gerar", "a.txt", "-o", "c.txt", "--utf16"}, "op\xC3\xA7\xC3\xA3o desconhecida: --utf16"},
+      {{"gerar", "a.txt", "-o", "c.txt", "--cp1252", "--utf8"}, "--cp1252 e --utf8 juntas"},
+      // An option of another command is refused, not ignored.
+      {{"gerar", "a.txt", "-o", "c.txt", "--json"}, "--json n\xC3\xA3o se aplica a gerar"},
+      {{"validar", "a.txt", "-o", "c.txt"}, "-o n\xC3\xA3o se aplica a validar"},
+      {{"ler", "a.txt", "-o", "c.txt", "--biblioteca", "x.so"}, "--biblioteca n\xC3\xA3o se aplica a ler"},
+      {{"campos", "50", "--utf8"}, "--utf8 n\xC3\xA3o se aplica a campos"},
   };
   for (const auto& [args, text] : cases) {
     Outcome r = run(args);
     EXPECT_EQ(r.status, 2) << text;
-    EXPECT_NE(r.err.find("escriturador: " + text + "\nuso: escriturador gerar"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "escriturador: " + text + "; veja escriturador ajuda\n");
   }
   Outcome help = run({"--ajuda"});
   EXPECT_EQ(help.status, 0);
@@ -625,7 +618,7 @@ TEST_F(Program, AFileTheUserMayNotWriteIsNotReplaced) {
   };
   Outcome r = as_nobody("saida.txt");
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("saida.txt: n\xC3\xA3o pode ser substitu\xC3\xAD" "do: Permission denied"), std::string::npos)
+  EXPECT_NE(r.err.find("saida.txt: n\xC3\xA3o pode ser substitu\xC3\xAD" "do: Permiss\xC3\xA3o negada"), std::string::npos)
       << r.err;
   EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
   EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "saida.txt"}));
@@ -742,17 +735,42 @@ TEST_F(Program, InterruptedWhileWritingLeavesTheEarlierOutputAndNothingElse) {
     write_file(dir_ / "saida.txt", "anterior");
     pid_t pid = start({ESCRITURADOR_PROGRAM, "gerar", "entrada.txt", "-o", "saida.txt"});
     ASSERT_GT(pid, 0);
+class Interrupted : public Program {
+ protected:
+  // Starts `args`, and sends `signal` once the program is seen writing its output.
+  Outcome interrupt_while_writing(const std::vector<std::string>& args, int signal) {
+    std::vector<std::string> argv{ESCRITURADOR_PROGRAM};
+    argv.insert(argv.end(), args.begin(), args.end());
+    pid_t pid = start(argv);
     bool caught = false;
-    for (int i = 0; i < 20000 && !caught; ++i) {
+    for (int i = 0; i < 20000 && !caught && pid > 0; ++i) {
       caught = writing_output(pid);
       if (!caught) usleep(500);
     }
-    kill(pid, signal);
+    if (pid > 0) kill(pid, signal);
     Outcome r = wait(pid);
-    ASSERT_TRUE(caught) << r.err;
-    EXPECT_EQ(r.status, 128 + signal);
-    EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
-    EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "saida.txt"}));
+    EXPECT_TRUE(caught) << "the program ended before it was seen writing: " << r.err;
+    return r;
+  }
+};
+
+// Ctrl-C or SIGTERM: one line says that nothing was written, and nothing was; SIGKILL
+// leaves nothing either. The same for gerar and ler.
+TEST_F(Interrupted, NothingIsWrittenOrLeftBehind) {
+  write_file(dir_ / "entrada.txt", invoices_input(300000));
+  ASSERT_EQ(run({"gerar", "entrada.txt", "-o", "sintegra.txt"}).status, 0);
+  for (const auto& [command, input] : std::map<std::string, std::string>{{"gerar", "entrada.txt"}, {"ler", "sintegra.txt"}}) {
+    for (int signal : {SIGINT, SIGTERM, SIGKILL}) {
+      SCOPED_TRACE(command + " " + std::to_string(signal));
+      write_file(dir_ / "saida.txt", "anterior");
+      Outcome r = interrupt_while_writing({command, input, "-o", "saida.txt"}, signal);
+      EXPECT_EQ(r.status, 128 + signal);
+      if (signal != SIGKILL) {
+        EXPECT_EQ(r.err, "escriturador: interrompido; nada foi escrito\n");
+      }
+      EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
+      EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "saida.txt", "sintegra.txt"}));
+    }
   }
 }
 
@@ -807,21 +825,130 @@ TEST_F(Program, HelpAndSuggestions) {
   for (const auto& [args, text] : slips) {
     Outcome r = run(args);
     EXPECT_EQ(r.status, 2) << text;
-    EXPECT_NE(r.err.find("escriturador: " + text + "\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "escriturador: " + text + "; veja escriturador ajuda\n");
   }
 }
 
-// The system's own messages come in the user's language where the system has it.
-TEST_F(Program, SystemMessagesFollowTheLocale) {
-  Outcome c = run({"gerar", "falta.txt", "-o", "saida.txt"}, {"LC_ALL=C"});
-  EXPECT_NE(c.err.find("No such file or directory"), std::string::npos) << c.err;
+// The system's messages are Portuguese, like the program's own, whatever the locale: the
+// program's translation where the locale gives English, the system's where it gives
+// Portuguese (a pt_BR locale, generated by the set-up of scripts/test, shows it).
+TEST_F(Program, SystemMessagesArePortugueseWhateverTheLocale) {
+  write_file(dir_ / "entrada.txt", valid_input());
+  for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8", "LC_ALL=en_US.UTF-8"}) {
+    SCOPED_TRACE(locale);
+    Outcome missing = run({"gerar", "falta.txt", "-o", "saida.txt"}, {locale});
+    EXPECT_EQ(missing.err, "falta.txt: n\xC3\xA3o foi poss\xC3\xADvel ler: Arquivo ou diret\xC3\xB3rio inexistente\n");
+    Outcome folder = run({"gerar", "entrada.txt", "-o", "nao/existe/saida.txt"}, {locale});
+    EXPECT_EQ(folder.err, "nao/existe/saida.txt: n\xC3\xA3o foi poss\xC3\xADvel criar: Arquivo ou diret\xC3\xB3rio "
+                          "inexistente\n");
+  }
   std::string translated;
   if (std::setlocale(LC_ALL, "pt_BR.UTF-8") != nullptr) translated = std::strerror(ENOENT);
   std::setlocale(LC_ALL, "C");
   if (translated.empty() || translated == "No such file or directory")
-    GTEST_SKIP() << "no pt_BR.UTF-8 locale with the system's translations here";
+    GTEST_SKIP() << "needs the pt_BR.UTF-8 locale (package locales, then localedef -i pt_BR -f UTF-8 pt_BR.UTF-8; "
+                    "scripts/test does it when run as root)";
   Outcome pt = run({"gerar", "falta.txt", "-o", "saida.txt"}, {"LC_ALL=pt_BR.UTF-8"});
   EXPECT_NE(pt.err.find(translated), std::string::npos) << pt.err;
+}
+
+// What a FIFO whose reader is `fd` (opened without waiting) holds; empty when nothing came.
+std::string drain(int fd) {
+  std::string got;
+  char block[4096];
+  for (ssize_t n; (n = read(fd, block, sizeof block)) > 0;) got.append(block, static_cast<std::size_t>(n));
+  return got;
+}
+
+// gerar and ler alike: a FIFO is written in place, once, and stays a FIFO; standard output
+// by its name is -o -; a socket is refused; a refused input writes nothing into the FIFO.
+TEST_F(Program, AFifoOrStandardOutputIsWrittenInPlaceAndOtherKindsAreRefused) {
+  write_file(dir_ / "entrada.txt", valid_input());
+  ASSERT_EQ(run({"gerar", "entrada.txt", "-o", "sintegra.txt"}).status, 0);
+  ASSERT_EQ(run({"ler", "sintegra.txt", "-o", "lido.txt"}).status, 0);
+  const std::map<std::string, std::string> expected = {{"gerar", read_file(dir_ / "sintegra.txt")},
+                                                      {"ler", read_file(dir_ / "lido.txt")}};
+  const std::map<std::string, std::string> source = {{"gerar", "entrada.txt"}, {"ler", "sintegra.txt"}};
+  fs::remove(dir_ / "lido.txt");
+  ASSERT_EQ(mkfifo((dir_ / "fila").c_str(), 0600), 0);
+  // A listening socket, which takes no output.
+  int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string sock_path = (dir_ / "soquete").string();
+  ASSERT_LT(sock_path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, sock_path.c_str(), sock_path.size() + 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+
+  for (const std::string command : {"gerar", "ler"}) {
+    SCOPED_TRACE(command);
+    int reader = open((dir_ / "fila").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    Outcome r = run({command, source.at(command), "-o", "fila"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(drain(reader), expected.at(command));
+    EXPECT_TRUE(fs::is_fifo(dir_ / "fila"));
+
+    r = run({command, source.at(command), "-o", "/dev/stdout"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, expected.at(command));
+    EXPECT_NE(r.err.find("sa\xC3\xAD" "da padr\xC3\xA3o: "), std::string::npos) << r.err;
+
+    r = run({command, source.at(command), "-o", "soquete"});
+    EXPECT_EQ(r.status, command == "gerar" ? 1 : 2);
+    EXPECT_EQ(r.err, "soquete: \xC3\xA9 um soquete; a sa\xC3\xAD" "da vai para um arquivo, um FIFO ou um dispositivo de "
+                     "caracteres\n");
+    EXPECT_TRUE(fs::is_socket(dir_ / "soquete"));
+    close(reader);
+  }
+  close(sock);
+
+  // Refused lines: the FIFO gets nothing (its reader sees no writer at all).
+  write_file(dir_ / "ruim.txt", k10 + "\n|99|\n");
+  std::string bad_file = read_file(dir_ / "sintegra.txt");
+  bad_file.replace(bad_file.find("\r\n") + 2, 2, "99");
+  write_file(dir_ / "ruim.sintegra", bad_file);
+  for (const auto& [command, input] : std::map<std::string, std::string>{{"gerar", "ruim.txt"}, {"ler", "ruim.sintegra"}}) {
+    int reader = open((dir_ / "fila").c_str(), O_RDONLY | O_NONBLOCK);
+    Outcome r = run({command, input, "-o", "fila"});
+    EXPECT_EQ(r.status, 1) << command << r.err;
+    EXPECT_EQ(drain(reader), "") << command;
+    close(reader);
+  }
+  EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"entrada.txt", "fila", "ruim.sintegra", "ruim.txt",
+                                                      "sintegra.txt", "soquete"}));
+}
+
+// A character device (a copy of /dev/null made here, never the system's own) is written
+// through, and stays a device; a block device is refused untouched.
+TEST_F(Program, ADeviceIsWrittenInPlaceAndNeverReplaced) {
+  if (geteuid() != 0) GTEST_SKIP() << "making device nodes (mknod) needs root";
+  if (mknod((dir_ / "nulo").c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+      mknod((dir_ / "disco").c_str(), S_IFBLK | 0600, makedev(7, 200)) != 0)
+    GTEST_SKIP() << "mknod refused here: " << std::strerror(errno);
+  write_file(dir_ / "entrada.txt", valid_input());
+  ASSERT_EQ(run({"gerar", "entrada.txt", "-o", "sintegra.txt"}).status, 0);
+  const std::map<std::string, std::string> source = {{"gerar", "entrada.txt"}, {"ler", "sintegra.txt"}};
+  for (const auto& [command, input] : source) {
+    SCOPED_TRACE(command);
+    Outcome r = run({command, input, "-o", "nulo"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_character_file(dir_ / "nulo"));
+    r = run({command, input, "-o", "disco"});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("disco: \xC3\xA9 um dispositivo de blocos"), std::string::npos) << r.err;
+    EXPECT_TRUE(fs::is_block_file(dir_ / "disco"));
+  }
+  EXPECT_EQ(files_in_dir(), (std::vector<std::string>{"disco", "entrada.txt", "nulo", "sintegra.txt"}));
+}
+
+// UTF-8 is what gerar reads anyway: --utf8 says so and changes nothing.
+TEST_F(Program, GerarTakesUtf8AsItsDefault) {
+  write_file(dir_ / "entrada.txt", valid_input());
+  ASSERT_EQ(run({"gerar", "entrada.txt", "-o", "a.txt"}).status, 0);
+  Outcome r = run({"gerar", "entrada.txt", "-o", "b.txt", "--utf8"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file(dir_ / "b.txt"), read_file(dir_ / "a.txt"));
 }
 
 }  // namespace

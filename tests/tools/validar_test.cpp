@@ -312,3 +312,32 @@ TEST_F(Reading, Utf8FilesAndUsage) {
 }
 
 }  // namespace
+
+namespace {
+
+// A finding of ler means nothing written, as in gerar: no file, an earlier one as it was,
+// nothing on standard output; a UTF-8 file read without --utf8 gets the hint validar gives.
+TEST_F(Reading, LerWritesNothingWhenItReportsAFinding) {
+  const std::string utf8 = utf8_of(join_crlf(generated("loja-janeiro-2013.txt")));
+  write_file(dir_ / "utf8.txt", utf8);
+  Outcome r = run({"ler", "utf8.txt", "-o", "entrada.txt"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("utf8.txt: o arquivo parece estar em UTF-8: use --utf8\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("; entrada.txt n\xC3\xA3o foi escrito\n"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir_ / "entrada.txt"));
+
+  write_file(dir_ / "entrada.txt", "anterior");
+  EXPECT_EQ(run({"ler", "utf8.txt", "-o", "entrada.txt"}).status, 1);
+  EXPECT_EQ(read_file(dir_ / "entrada.txt"), "anterior");
+  r = run({"ler", "utf8.txt", "-o", "-"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_NE(r.err.find("; nada foi escrito\n"), std::string::npos) << r.err;
+
+  // Given --utf8, the same file reads back whole.
+  r = run({"ler", "utf8.txt", "-o", "entrada.txt", "--utf8"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(read_file(dir_ / "entrada.txt"), "anterior");
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+// The web page's module: the core compiled to WebAssembly, and the few C functions the
+// page's script calls. Each takes bytes the script copied into the module's memory and
+// leaves its answer, a JSON text in UTF-8, in one buffer read through web_resultado()
+// and web_tamanho() until the next call. The page is one file at a time on one thread,
+// so that buffer is the module's only state besides the reference tables in its file
+// system (/tabelas, embedded at link time).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "format/ansi.hpp"
+#include "records/catalog.hpp"
+#include "records/engine.hpp"
+#include "records/reader.hpp"
+#include "web.hpp"
+
+namespace web {
+
+namespace {
+
+// Quotes `s`, escaping the quote, the backslash, control bytes and bytes from `from_byte`.
+void quote(std::string& out, std::string_view s, unsigned from_byte) {
+  out.push_back('"');
+  for (char c : s) {
+    auto b = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out.push_back('\\');
+      out.push_back(c);
+    } else if (b < 0x20 || b >= from_byte) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", b);
+      out += buffer;
+    } else {
+      out.push_back(c);
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+void json_text(std::string& out, std::string_view utf8) { quote(out, utf8, 0x100); }
+void json_bytes(std::string& out, std::string_view bytes) { quote(out, bytes, 0x80); }
+
+}  // namespace web
+
+namespace {
+
+std::string answer;
+
+using web::json_text;
+
+// JSON string of Windows-1252 text, as the person reads it.
+void json_ansi(std::string& out, std::string_view ansi) { json_text(out, esc::AnsiToUtf8(ansi)); }
+
+// The Windows-1252 lines of a file in memory, without their line breaks.
+std::vector<std::string_view> split_lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    std::size_t end = bytes.find('\n');
+    std::string_view line = bytes.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (end == std::string_view::npos) break;
+    bytes.remove_prefix(end + 1);
+  }
+  return lines;
+}
+
+const char* form_name(const esc::Field& f) {
+  switch (f.form) {
+    case esc::Form::Text: return "texto";
+    case esc::Form::Number: return f.decimals > 0 ? "valor" : "número";
+    case esc::Form::Date: return "data";
+    case esc::Form::InscEst: return "inscrição estadual";
+    case esc::Form::Filler: return "brancos";
+    case esc::Form::Literal: return "fixo";
+    case esc::Form::TextOrNumber: return "texto ou número";
+  }
+  return "";
+}
+
+// A field's value as a person reads it: a date as dd/mm/aaaa (its argument is ddmmaaaa);
+// other values as the builder takes them.
+std::string as_read(const esc::Field& f, const std::string& arg) {
+  if (f.form == esc::Form::Date && arg.size() == 8 && arg.find_first_not_of("0123456789") == std::string::npos)
+    return arg.substr(0, 2) + "/" + arg.substr(2, 2) + "/" + arg.substr(4);
+  return arg;
+}
+
+// The state of record 10 (its UF), which tells apart the states' forms of a record.
+std::string_view taxpayer_uf(std::span<const std::string_view> lines) {
+  std::vector<const esc::NamedLayout*> candidates;
+  for (std::string_view line : lines) {
+    const esc::NamedLayout* placed = esc::place_line(line, {}, candidates);
+    if (placed == nullptr || placed->builder != "Registro10") continue;
+    for (std::size_t i = 0; i < placed->layout->fields.size(); ++i)
+      if (placed->layout->fields[i].name == "Unidade da Federação")
+        return esc::field_text(*placed->layout, i, line);
+  }
+  return {};
+}
+
+}  // namespace
+
+extern "C" {
+
+const char* web_resultado() { return answer.data(); }
+std::size_t web_tamanho() { return answer.size(); }
+
+// Line `line` (Windows-1252, no line break) laid out by the table of the record that
+// writes it: {"construtor", "registro", "campos": [{"nome", "coluna", "largura",
+// "forma", "escrito", "lido"}]}, or {"construtor": null} when no record starts so. `uf`
+// is the state of the file's record 10 (or empty).
+int web_campos(const char* line_bytes, std::size_t size, const char* uf) {
+  std::string_view line(line_bytes, size);
+  std::vector<const esc::NamedLayout*> candidates;
+  const esc::NamedLayout* placed = esc::place_line(line, uf == nullptr ? "" : uf, candidates);
+  answer = "{\"construtor\": ";
+  if (placed == nullptr) {
+    answer += "null}";
+    return 0;
+  }
+  const esc::Layout& layout = *placed->layout;
+  json_text(answer, placed->builder);
+  answer += ", \"registro\": ";
+  json_text(answer, layout.type);
+  answer += ", \"comprimento\": " + std::to_string(layout.length) + ", \"campos\": [";
+  std::vector<std::string> args = esc::read_arguments(layout, line);
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const esc::Field& f = layout.fields[i];
+    if (i > 0) answer += ", ";
+    answer += "{\"nome\": ";
+    json_text(answer, f.name);
+    answer += ", \"coluna\": " + std::to_string(esc::field_column(layout, i)) +
+              ", \"largura\": " + std::to_string(esc::field_width(f)) + ", \"forma\": ";
+    json_text(answer, form_name(f));
+    answer += ", \"decimais\": " + std::to_string(f.form == esc::Form::Number ? f.decimals : 0);
+    answer += ", \"escrito\": ";
+    json_ansi(answer, esc::field_text(layout, i, line));
+    answer += ", \"lido\": ";
+    if (f.arg == 0 || f.arg > args.size()) {
+      answer += "null";
+    } else {
+      json_ansi(answer, as_read(f, args[f.arg - 1]));
+    }
+    answer += "}";
+  }
+  answer += "]}";
+  return 0;
+}
+
+// Lines by record, and from record 50 the invoices by day (entries, exits) and the
+// totals by CFOP: {"registros": {"50": n, ...}, "dias": {"aaaammdd": {"entradas",
+// "saidas", "notas"}}, "cfop": {"5102": "digits"}, "uf": "SP"}. Amounts are the digit
+// strings of their fields, with the field's implied decimals in "decimais".
+int web_resumo(const char* bytes, std::size_t size) {
+  std::vector<std::string_view> lines = split_lines({bytes, size});
+  std::string_view uf = taxpayer_uf(lines);
+  std::map<std::string, std::size_t> records;
+  struct Day {
+    std::uint64_t entries = 0, exits = 0;
+    std::size_t lines = 0;
+  };
+  std::map<std::string, Day> days;
+  std::map<std::string, std::uint64_t> cfops;
+  int decimals = 0;
+  std::vector<const esc::NamedLayout*> candidates;
+  for (std::string_view line : lines) {
+    const esc::NamedLayout* placed = esc::place_line(line, uf, candidates);
+    if (placed == nullptr) {
+      if (!line.empty()) ++records["?"];
+      continue;
+    }
+    const esc::Layout& layout = *placed->layout;
+    ++records[std::string(layout.type)];
+    if (placed->builder != "Registro50" || line.size() != layout.length) continue;
+    std::string_view date, cfop, value;
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+      const esc::Field& f = layout.fields[i];
+      if (f.form == esc::Form::Date) date = esc::field_text(layout, i, line);
+      if (f.name == "CFOP") cfop = esc::field_text(layout, i, line);
+      if (f.name == "Valor Total") {
+        value = esc::field_text(layout, i, line);
+        decimals = f.decimals;
+      }
+    }
+    if (value.find_first_not_of("0123456789") != std::string_view::npos || cfop.empty()) continue;
+    std::uint64_t amount = value.empty() ? 0 : std::stoull(std::string(value));
+    cfops[std::string(cfop)] += amount;
+    Day& day = days[std::string(date)];
+    ++day.lines;
+    // CFOP 1, 2 and 3 are entries; 5, 6 and 7 exits.
+    (cfop[0] < '5' ? day.entries : day.exits) += amount;
+  }
+  answer = "{\"uf\": ";
+  json_ansi(answer, uf);
+  answer += ", \"decimais\": " + std::to_string(decimals) + ", \"registros\": {";
+  bool first = true;
+  for (const auto& [type, n] : records) {
+    if (!first) answer += ", ";
+    first = false;
+    json_text(answer, type);
+    answer += ": " + std::to_string(n);
+  }
+  answer += "}, \"dias\": {";
+  first = true;
+  for (const auto& [date, d] : days) {
+    if (!first) answer += ", ";
+    first = false;
+    json_ansi(answer, date);
+    answer += ": {\"entradas\": " + std::to_string(d.entries) + ", \"saidas\": " + std::to_string(d.exits) +
+              ", \"linhas\": " + std::to_string(d.lines) + "}";
+  }
+  answer += "}, \"cfop\": {";
+  first = true;
+  for (const auto& [cfop, total] : cfops) {
+    if (!first) answer += ", ";
+    first = false;
+    json_ansi(answer, cfop);
+    answer += ": " + std::to_string(total);
+  }
+  answer += "}}";
+  return 0;
+}
+
+}  // extern "C"
