@@ -336,18 +336,46 @@ TEST_F(Program, EveryRefusedLineIsReportedAndNoFileIsWritten) {
 
   Outcome r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
   EXPECT_EQ(r.status, 1);
+  // Each error, then the line it concerns as typed, indented.
   std::vector<std::string> reported;
+  std::vector<std::string> shown;
   for (std::size_t at = 0, end; at < r.err.size(); at = end + 1) {
     end = r.err.find('\n', at);
-    reported.push_back(r.err.substr(at, end - at));
+    std::string text = r.err.substr(at, end - at);
+    if (text.starts_with("    ")) shown.push_back(text.substr(4));
+    else reported.push_back(text);
   }
   ASSERT_EQ(reported.size(), faults.size() + 1) << r.err;
+  ASSERT_EQ(shown.size(), faults.size()) << r.err;
   for (std::size_t i = 0; i < faults.size(); ++i) {
     EXPECT_EQ(reported[i].rfind(where[i], 0), 0u) << "expected at " << where[i] << "\nreported: " << reported[i];
     EXPECT_NE(reported[i].find(faults[i].text), std::string::npos) << reported[i];
+    EXPECT_EQ(shown[i], faults[i].line);
   }
   EXPECT_EQ(reported.back(), "entrada.txt: 11 erros; saida.txt n\xC3\xA3o foi escrito");
   EXPECT_EQ(files_in_dir(), std::vector<std::string>{"entrada.txt"}) << "no output, no temporary file";
+}
+
+// A text field may hold "|" and "\\": ler writes them escaped, gerar reads them back.
+TEST_F(Program, BarsAndBackslashesInATextFieldRoundTrip) {
+  write_file(dir_ / "entrada.txt",
+             k10 + "\n|11|AVENIDA A \\| B|1475|SALA \\\\2|CAPIVARI|12460000|MARIA|1236621844|\n" + k50 + "\n");
+  Outcome made = run({"gerar", "entrada.txt", "-o", "primeiro.txt"});
+  ASSERT_EQ(made.status, 0) << made.err;
+  const std::string file = read_file(dir_ / "primeiro.txt");
+  EXPECT_NE(file.find("11AVENIDA A | B"), std::string::npos) << file;
+  EXPECT_NE(file.find("SALA \\2"), std::string::npos) << file;
+  Outcome checked = run({"validar", "primeiro.txt"});
+  EXPECT_EQ(checked.status, 0) << checked.err;
+
+  Outcome back = run({"ler", "primeiro.txt", "-o", "de-volta.txt"});
+  ASSERT_EQ(back.status, 0) << back.err;
+  const std::string input = read_file(dir_ / "de-volta.txt");
+  EXPECT_NE(input.find("|AVENIDA A \\| B|"), std::string::npos) << input;
+  EXPECT_NE(input.find("|SALA \\\\2|"), std::string::npos) << input;
+  Outcome again = run({"gerar", "de-volta.txt", "-o", "segundo.txt"});
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(read_file(dir_ / "segundo.txt"), file);
 }
 
 TEST_F(Program, RefusedInputLeavesAnExistingOutputAsItWas) {
@@ -577,9 +605,17 @@ TEST_F(Program, EveryMisuseIsRefusedBeforeAnyHarm) {
        k10 + "\n" + k11 + "\n|53|07351962000134|647381200112|03012013|SP|55|1|4521|1403|T|100,00|18,00|0|N||\n" +
            k50 + "\n",
        {"-o", "saida.txt"}, nullptr, {}, 1,
-       "entrada.txt:4: 50: fora de ordem: o registro 50 vem antes do registro 53 (linha 3)"},
+       "entrada.txt:3: 53: fora de ordem: o registro 53 da linha 3 vem antes dos 50"},
       {"an UTF-8 input read as Windows-1252", valid_input(), {"-o", "saida.txt", "--cp1252"}, nullptr, {}, 1,
        "entrada.txt:1: 10: o campo 3 parece UTF-8"},
+      // A record 10 or 11 refused for a field is there: the lines after it say so.
+      {"a refused record 10", "|10|14572338000122|254128735108|LOJA|CAMPOS|SP|1236621845|0101201X|31012013|3|3|1|\n" +
+           k11 + "\n" + k50 + "\n",
+       {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:2: 11: nota: o registro 10 da linha 1 foi recusado"},
+      {"a refused record 11", k10 + "\n|11|AVENIDA|1,475|LOJA 2|CAPIVARI|12460000|MARIA|1236621844|\n" + k50 + "\n",
+       {"-o", "saida.txt"}, nullptr, {}, 1,
+       "entrada.txt:2: 11: campo 2 (N\xC3\xBAmero): \"1,475\" tem v\xC3\xADrgula"},
       {"a mistyped record", k10 + "\n" + k11 + "\n|5O|\n", {"-o", "saida.txt"}, nullptr, {}, 1,
        "entrada.txt:3: 5O: registro desconhecido (seria 50?)"},
   };
@@ -728,13 +764,6 @@ TEST_F(Program, DroppedCharactersAreNamedAndTrimmedBlanksAreNot) {
             "sa\xC3\xAD" "da padr\xC3\xA3o: 4 linhas (10: 1, 11: 1, 50: 1, 90: 1) escritas\n");
 }
 
-TEST_F(Program, InterruptedWhileWritingLeavesTheEarlierOutputAndNothingElse) {
-  write_file(dir_ / "entrada.txt", invoices_input(300000));
-  for (int signal : {SIGINT, SIGTERM}) {
-    SCOPED_TRACE(signal);
-    write_file(dir_ / "saida.txt", "anterior");
-    pid_t pid = start({ESCRITURADOR_PROGRAM, "gerar", "entrada.txt", "-o", "saida.txt"});
-    ASSERT_GT(pid, 0);
 class Interrupted : public Program {
  protected:
   // Starts `args`, and sends `signal` once the program is seen writing its output.
@@ -782,7 +811,7 @@ TEST_F(Program, CamposTeachesEachRecordsFields) {
     std::vector<std::string> parts;
   };
   const std::vector<Case> cases = {
-      {"10", {"Registro 10: 11 campos; linha de 126 caracteres", " 7  Data Inicial\n    8 posi\xC3\xA7\xC3\xB5" "es; data dd/mm/aaaa, ddmmaaaa ou aaaa-mm-dd",
+      {"10", {"Registro 10 (SINTEGRA): 11 campos; linha de 126 caracteres", " 7  Data Inicial\n    8 posi\xC3\xA7\xC3\xB5" "es; data dd/mm/aaaa, ddmmaaaa ou aaaa-mm-dd",
               " 1  CNPJ ou CPF\n    14 posi\xC3\xA7\xC3\xB5" "es; inteiro\n    verifica: -6   CGC/MF ou CPF Inv\xC3\xA1lido\n",
               " 9  C\xC3\xB3" "digo de Conv\xC3\xAAnio\n    1 posi\xC3\xA7\xC3\xA3o; texto\n"}},
       {"50", {"10  Valor Total\n    13 posi\xC3\xA7\xC3\xB5" "es; valor com 2 casas decimais\n",
@@ -792,10 +821,13 @@ TEST_F(Program, CamposTeachesEachRecordsFields) {
       {"E15", {"10  Quantidade\n    7 posi\xC3\xA7\xC3\xB5" "es; n\xC3\xBAmero s\xC3\xB3 com algarismos (o leiaute n\xC3\xA3o fixa as casas decimais)",
                "15  Valor Total L\xC3\xADquido\n    14 posi\xC3\xA7\xC3\xB5" "es; valor com 2 casas decimais",
                "verifica\xC3\xA7\xC3\xB5" "es do registro:\n    -99  RegistroE00 n\xC3\xA3o informado"}},
-      {"54", {"Registro 54: 15 campos"}},
-      {"70", {"Registro 70:"}},
-      {"88SF", {"Registro 88SF:"}},
-      {"8801_PB", {"Registro 8801_PB:"}},
+      {"54", {"Registro 54 (SINTEGRA): 15 campos"}},
+      {"70", {"Registro 70 (SINTEGRA):"}},
+      {"88SF", {"Registro 88SF (SINTEGRA, registros 88 dos estados):"}},
+      {"8801_PB", {"Registro 8801_PB (SINTEGRA, registros 88 da Para\xC3\xAD" "ba):"}},
+      // A name in any case; one field is "1 campo".
+      {"88m", {"Registro 88M (SINTEGRA, registros 88 dos estados): 1 campo; ", "entrada: |88M|campo 1|\n"}},
+      {"e00", {"Registro E00 (arquivo eletr\xC3\xB4nico de ECF): 16 campos;"}},
   };
   for (const Case& c : cases) {
     Outcome r = run({"campos", c.record});
@@ -806,6 +838,14 @@ TEST_F(Program, CamposTeachesEachRecordsFields) {
   EXPECT_EQ(all.status, 0);
   EXPECT_NE(all.out.find("  50               16 campos, linha de 126 caracteres\n"), std::string::npos) << all.out;
   EXPECT_NE(all.out.find("  E15              23 campos, linha de 267 caracteres\n"), std::string::npos) << all.out;
+  EXPECT_NE(all.out.find("  88M               1 campo, linha de 126 caracteres\n"), std::string::npos) << all.out;
+  // In file order, by family: the E records after every SINTEGRA record, 60R after 60I.
+  const auto at = [&](const std::string& text) { return all.out.find(text); };
+  EXPECT_LT(at("\n  54 "), at("\n  60M "));
+  EXPECT_LT(at("\n  60I "), at("\n  60R "));
+  EXPECT_LT(at("\n  86 "), at("\nSINTEGRA, registros 88 dos estados\n"));
+  EXPECT_LT(at("\n  8850_PB "), at("\narquivo eletr\xC3\xB4nico de ECF\n  E00 "));
+  EXPECT_EQ(at(" 1 campos"), std::string::npos);
 }
 
 TEST_F(Program, HelpAndSuggestions) {
@@ -820,7 +860,7 @@ TEST_F(Program, HelpAndSuggestions) {
       {{"gerra", "a.txt"}, "comando desconhecido: gerra (seria gerar?)"},
       {{"campo", "50"}, "comando desconhecido: campo (seria campos?)"},
       {{"campos", "5O"}, "registro desconhecido: 5O (seria 50?)"},
-      {{"campos", "e15"}, "registro desconhecido: e15 (seria E15?)"},
+      {{"campos", "E155"}, "registro desconhecido: E155 (seria E15?)"},
   };
   for (const auto& [args, text] : slips) {
     Outcome r = run(args);
@@ -834,13 +874,21 @@ TEST_F(Program, HelpAndSuggestions) {
 // Portuguese (a pt_BR locale, generated by the set-up of scripts/test, shows it).
 TEST_F(Program, SystemMessagesArePortugueseWhateverTheLocale) {
   write_file(dir_ / "entrada.txt", valid_input());
+  const std::string kNoFile = "Arquivo ou diret\xC3\xB3rio inexistente\n";
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"gerar", "falta.txt", "-o", "saida.txt"}, "falta.txt: n\xC3\xA3o foi poss\xC3\xADvel ler: " + kNoFile},
+      {{"gerar", "entrada.txt", "-o", "nao/existe/saida.txt"},
+       "nao/existe/saida.txt: n\xC3\xA3o foi poss\xC3\xADvel criar: " + kNoFile},
+      {{"gerar", "entrada.txt", "-o", "saida.txt", "--biblioteca", "/nao/existe.so"},
+       "escriturador: n\xC3\xA3o foi poss\xC3\xADvel carregar /nao/existe.so: " + kNoFile},
+      {{"validar", "falta.txt"}, "falta.txt: n\xC3\xA3o foi poss\xC3\xADvel ler: " + kNoFile},
+      {{"ler", "falta.txt", "-o", "saida.txt"}, "falta.txt: n\xC3\xA3o foi poss\xC3\xADvel ler: " + kNoFile},
+  };
   for (const char* locale : {"LC_ALL=C", "LC_ALL=C.UTF-8", "LC_ALL=en_US.UTF-8"}) {
-    SCOPED_TRACE(locale);
-    Outcome missing = run({"gerar", "falta.txt", "-o", "saida.txt"}, {locale});
-    EXPECT_EQ(missing.err, "falta.txt: n\xC3\xA3o foi poss\xC3\xADvel ler: Arquivo ou diret\xC3\xB3rio inexistente\n");
-    Outcome folder = run({"gerar", "entrada.txt", "-o", "nao/existe/saida.txt"}, {locale});
-    EXPECT_EQ(folder.err, "nao/existe/saida.txt: n\xC3\xA3o foi poss\xC3\xADvel criar: Arquivo ou diret\xC3\xB3rio "
-                          "inexistente\n");
+    for (const auto& [args, message] : cases) {
+      SCOPED_TRACE(std::string(locale) + " " + args[0]);
+      EXPECT_EQ(run(args, {locale}).err, message);
+    }
   }
   std::string translated;
   if (std::setlocale(LC_ALL, "pt_BR.UTF-8") != nullptr) translated = std::strerror(ENOENT);
