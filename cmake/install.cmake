@@ -7,6 +7,7 @@
 #   share/escriturador/cfop.res, ncm.res               the example reference tables
 #   share/escriturador/pascal/Escriturador.pas         the Pascal unit
 #   share/escriturador/python/escriturador/            the Python module
+#   lib/python3/dist-packages/escriturador.pth         its folder, for Debian's python3
 #   bin/escriturador                                   the command-line program
 #   lib/cmake/Escriturador/                            find_package(Escriturador):
 #                                                      the targets Escriturador::escriturador
@@ -45,6 +46,13 @@ endif()
 if(DEFINED ESCRITURADOR_PYTHON_PACKAGE)
   install(DIRECTORY ${ESCRITURADOR_PYTHON_PACKAGE} DESTINATION ${ESC_DATADIR}/python
     PATTERN "__pycache__" EXCLUDE)
+  # A path file in Debian's folder of Python packages, so that where PREFIX is /usr (the
+  # Debian package) python3 finds the module with no path set. Its line is relative to
+  # its own folder; under any other prefix the file is inert.
+  set(ESC_PYTHON_SITEDIR lib/python3/dist-packages)
+  file(RELATIVE_PATH pth_to_module /${ESC_PYTHON_SITEDIR} /${ESC_DATADIR}/python)
+  file(WRITE ${PROJECT_BINARY_DIR}/escriturador.pth "${pth_to_module}\n")
+  install(FILES ${PROJECT_BINARY_DIR}/escriturador.pth DESTINATION ${ESC_PYTHON_SITEDIR})
 endif()
 
 if(TARGET escriturador_cli)
@@ -148,5 +156,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Escriturador")
 set(CPACK_DEBIAN_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "python3, fp-compiler, pkgconf")
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -15,7 +15,7 @@
 #include "library.hpp"
 #include "platform.hpp"
 #include "records/catalog.hpp"
-#include "rules.hpp"
+#include "input/input.hpp"
 #include "validar.hpp"
 
 namespace {
@@ -68,12 +68,15 @@ constexpr std::string_view kHelp =
     "            telefones: só algarismos; a pontuação . / - ( ) : e espaços é ignorada\n"
     "            (11.222.333/0001-81, 12460-000, (11) 3333-4444); mais algarismos do que\n"
     "            o campo tem é erro\n"
-    "  textos    como estão; um texto maior do que o campo é cortado, com um aviso\n"
+    "  textos    como estão; um texto maior do que o campo é cortado, com um aviso.\n"
+    "            Dentro de um campo, \\| é uma barra | e \\\\ é uma barra invertida \\\n"
+    "            (AVENIDA A \\| B); outra \\ vale por si mesma. ler escreve assim.\n"
     "\n"
     "Ordem: um arquivo do SINTEGRA começa com os registros 10 e 11, e os outros vêm em\n"
     "ordem crescente do tipo (os 60A, 60D e 60I depois do seu 60M, os 60R depois deles,\n"
-    "o 61R depois dos 61); uma linha fora de ordem é recusada. Um arquivo eletrônico de\n"
-    "ECF começa com o E00, e os outros vêm em ordem crescente.\n"
+    "o 61R depois dos 61). Um arquivo eletrônico de ECF começa com o E00, e os outros\n"
+    "vêm em ordem crescente. A linha fora de ordem é recusada: a que veio antes do seu\n"
+    "lugar (um 54 antes dos 50) ou a que veio depois (um 50 depois dos 54).\n"
     "\n"
     "--cp1252             ENTRADA está em Windows-1252 (sem esta opção, ou com --utf8, UTF-8)\n"
     "--biblioteca ARQUIVO a biblioteca a carregar; também a variável ESCRITURADOR_BIBLIOTECA;\n"
@@ -172,38 +175,48 @@ std::string check_text(const esc::Check& c) {
   return text;
 }
 
-// `escriturador campos`: every record; with a record, its fields in input order.
+std::string count(std::size_t n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// `escriturador campos`: every record in file order, by family; with a record (any
+// case), its fields in input order.
 int campos(const std::vector<std::string>& operands) {
-  using escriturador::kRecords;
   if (operands.empty()) {
-    std::printf("Registros (escriturador campos REGISTRO mostra os campos de um deles):\n");
-    for (const auto& r : kRecords) {
-      const esc::Layout* layout = esc::find_layout(r.name);
-      std::printf("  %-16s %2zu campos, linha de %zu caracteres\n", std::string(r.record()).c_str(), r.fields,
-                  layout != nullptr ? layout->length : 0);
+    std::printf("Registros, na ordem do arquivo (escriturador campos REGISTRO mostra os campos de um deles):\n");
+    std::string_view family;
+    for (const esc::NamedLayout* l : escriturador::records_in_file_order()) {
+      if (escriturador::family_of(*l) != family) {
+        family = escriturador::family_of(*l);
+        std::printf("\n%s\n", std::string(family).c_str());
+      }
+      const std::size_t fields = esc::arguments(*l->layout);
+      std::printf("  %-16s %2zu %s, linha de %zu caracteres\n", std::string(escriturador::record_name(*l)).c_str(),
+                  fields, fields == 1 ? "campo" : "campos", l->layout->length);
     }
     return 0;
   }
   if (operands.size() > 1) return usage_error("argumento a mais: " + operands[1]);
   const std::string& wanted = operands.front();
-  const escriturador::RecordExport* record = nullptr;
-  for (const auto& r : kRecords)
-    if (r.record() == wanted) record = &r;
-  const esc::Layout* layout = record != nullptr ? esc::find_layout(record->name) : nullptr;
-  if (layout == nullptr) {
+  const esc::NamedLayout* named = escriturador::find_record_any_case(wanted);
+  if (named == nullptr) {
     std::vector<std::string_view> names;
-    for (const auto& r : kRecords) names.push_back(r.record());
+    for (const esc::NamedLayout& l : esc::all_layouts()) names.push_back(escriturador::record_name(l));
     std::string guess = escriturador::closest(wanted, names);
     return usage_error("registro desconhecido: " + wanted + (guess.empty() ? "" : " (seria " + guess + "?)"));
   }
-  std::printf("Registro %s: %zu campos; linha de %zu caracteres que começa com \"%s\"\n", wanted.c_str(),
-              record->fields, layout->length, std::string(layout->type).c_str());
-  std::printf("entrada: |%s|campo 1|...|campo %zu|\n\n", wanted.c_str(), record->fields);
-  for (std::size_t arg = 1; arg <= record->fields; ++arg) {
+  const esc::Layout* layout = named->layout;
+  const std::string name(escriturador::record_name(*named));
+  const std::size_t fields = esc::arguments(*layout);
+  std::printf("Registro %s (%s): %s; linha de %zu caracteres que começa com \"%s\"\n", name.c_str(),
+              std::string(escriturador::family_of(*named)).c_str(), count(fields, "campo", "campos").c_str(),
+              layout->length, std::string(layout->type).c_str());
+  std::printf("entrada: |%s|%s|\n\n", name.c_str(), fields == 1 ? "campo 1" : ("campo 1|...|campo " + std::to_string(fields)).c_str());
+  for (std::size_t arg = 1; arg <= fields; ++arg) {
     const esc::Field* f = escriturador::field_of(*layout, arg);
     if (f == nullptr) continue;
-    std::printf("%2zu  %s\n    %u %s; %s\n", arg, std::string(f->name).c_str(), unsigned{f->width},
-                f->width == 1 ? "posição" : "posições", escriturador::describe_form(*f).c_str());
+    std::printf("%2zu  %s\n    %s; %s\n", arg, std::string(f->name).c_str(),
+                count(f->width, "posição", "posições").c_str(), escriturador::describe_form(*f).c_str());
     for (const esc::Check& c : layout->checks)
       if (c.field == arg && !c.text.empty()) std::printf("    verifica: %s\n", check_text(c).c_str());
   }

@@ -72,10 +72,12 @@ constexpr bool listed_as(std::string_view name, std::string_view wanted) {
 }
 inline constexpr bool kHasTotalsLine = false
 #define ESC_FUNCTION(ret, name, params) || listed_as<decltype(&::name), TotalsLine>(#name, "Registro90")
+#define ESC_COM_ENTRY(ret, name, params)  // not declared for Windows hosts
 #include "escriturador_exports.inc"
     ;
 inline constexpr bool kHasDigestLine = false
 #define ESC_FUNCTION(ret, name, params) || listed_as<decltype(&::name), DigestLine>(#name, "RegistroEAD")
+#define ESC_COM_ENTRY(ret, name, params)  // not declared for Windows hosts
 #include "escriturador_exports.inc"
     ;
 

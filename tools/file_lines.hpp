@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "input/input.hpp"
+
 namespace escriturador {
 
 struct FileLine {
@@ -64,6 +66,6 @@ std::string visible(std::string_view ansi);
 // Text in UTF-8 as it is when valid, else read as Windows-1252.
 std::string as_utf8(std::string_view text);
 
-bool is_utf8(std::string_view s);
+// is_utf8 comes with the input's reading (input/input.hpp).
 
 }  // namespace escriturador

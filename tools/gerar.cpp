@@ -15,70 +15,36 @@
 #include "file_lines.hpp"
 #include "output.hpp"
 #include "platform.hpp"
-#include "records/catalog.hpp"
-#include "rules.hpp"
+#include "input/input.hpp"
 
 namespace escriturador {
 namespace {
 
 constexpr std::size_t kProgressEvery = 10000;
 constexpr std::size_t kReadBlock = 1 << 16;
-// Record 90 ends each line with the number of its lines, one digit.
-constexpr int kMostTotalsLines = 9;
 
-enum class FileKind { None, Sintegra, Ecf };
-
-FileKind kind_of(std::string_view record) {
-  return !record.empty() && record.front() == 'E' ? FileKind::Ecf : FileKind::Sintegra;
-}
-
-std::string_view trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
-// "|50|a|b|" gives {"50", "a", "b"} in `parts`; false when the line is not framed by bars.
-bool split(std::string_view line, std::vector<std::string_view>& parts) {
-  parts.clear();
-  if (line.size() < 3 || line.front() != '|' || line.back() != '|') return false;
-  line = line.substr(1, line.size() - 2);
-  for (std::size_t at = 0;;) {
-    std::size_t bar = line.find('|', at);
-    parts.push_back(line.substr(at, bar == std::string_view::npos ? std::string_view::npos : bar - at));
-    if (bar == std::string_view::npos) break;
-    at = bar + 1;
+// The loaded library as the input's line builder.
+class LibraryLines final : public LineBuilder {
+ public:
+  explicit LibraryLines(const Library& library) : library_(library) {}
+  std::string_view build(const esc::NamedLayout& builder, std::span<const std::string_view> fields) override {
+    library_.build(*library_.record(record_name(builder)), fields, result_);
+    return result_;
   }
-  return !parts.front().empty();
-}
-
-bool is_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-// The field as the library takes it, in Windows-1252, or nothing with the reason it
-// cannot be. ASCII is the same in both, so only a field beyond it is converted, into
-// `storage`; the answer is then a view of `storage`, else of `field`.
-std::optional<std::string_view> to_ansi(std::string_view field, bool cp1252, std::string& storage, std::string& why) {
-  std::string_view bytes = field;
-  if (!cp1252 && !is_ascii(field)) {
-    storage = esc::Utf8ToAnsi(field);
-    // The conversion writes '?' for what it cannot carry over.
-    if (std::count(storage.begin(), storage.end(), '?') != std::count(field.begin(), field.end(), '?')) {
-      why = is_utf8(field) ? "tem um caractere que não existe em Windows-1252"
-                              : "não é UTF-8 válido (para uma entrada em Windows-1252, use --cp1252)";
-      return std::nullopt;
-    }
-    bytes = storage;
+  std::string_view totals_line(int index) override { return result_ = library_.totals_line(index); }
+  std::string_view digest_line() override { return result_ = library_.digest_line(); }
+  std::string unavailable(const esc::NamedLayout& builder) const override {
+    const RecordExport* record = library_.record(record_name(builder));
+    if (record == nullptr || !library_.exports(*record)) return "a biblioteca carregada não exporta " + std::string(builder.builder);
+    if (record->fields != esc::arguments(*builder.layout))
+      return "a biblioteca carregada tem outro número de campos para " + std::string(builder.builder);
+    return {};
   }
-  if (bytes.size() > 255) {
-    why = "tem " + std::to_string(bytes.size()) + " bytes; o máximo é 255";
-    return std::nullopt;
-  }
-  return bytes;
-}
 
+ private:
+  const Library& library_;
+  std::string result_;
+};
 // The lines of the input, read in large blocks rather than through the stream's own
 // few kilobytes at a time. '\n' ends a line and is not part of it; a last line without
 // it counts, as with std::getline.
@@ -131,65 +97,22 @@ class InputLines {
   std::string carried_;  // the part of a line in earlier blocks, and then the line
 };
 
-// What the program needs of a record type, looked up once for all its lines.
-struct RecordType {
-  std::string name;  // "50"
-  const RecordExport* record;
-  const esc::Layout* layout;  // null when the core has no field table for it
-  std::vector<const esc::Field*> fields;  // the field each argument fills, by 0-based argument
-};
-
-class RecordTypes {
- public:
-  explicit RecordTypes(const Library& library) : library_(library) {}
-
-  // The type named `name`, or null when the export list has none.
-  const RecordType* find(std::string_view name) {
-    if (last_ != nullptr && last_->name == name) return last_;  // lines of a type come together
-    for (const RecordType& type : seen_)
-      if (type.name == name) return last_ = &type;
-    const RecordExport* record = library_.record(name);
-    if (record == nullptr) return nullptr;
-    RecordType& type = seen_.emplace_back(RecordType{std::string(name), record, esc::find_layout(record->name), {}});
-    for (std::size_t arg = 1; type.layout != nullptr && arg <= record->fields; ++arg)
-      type.fields.push_back(field_of(*type.layout, arg));
-    return last_ = &type;
-  }
-
- private:
-  const Library& library_;
-  std::deque<RecordType> seen_;  // a deque keeps the answers in place
-  const RecordType* last_ = nullptr;
-};
-
 // The messages on stderr, with the progress line kept out of their way.
 class Reporter {
  public:
-  Reporter(std::string input, bool cp1252)
-      : input_(std::move(input)), cp1252_(cp1252), progress_(stderr_is_terminal()) {}
+  explicit Reporter(std::string input) : input_(std::move(input)), progress_(stderr_is_terminal()) {}
 
-  // `line` 0 stands for the lines the program adds after the input.
-  void refuse(std::size_t line, std::string_view record, std::string_view message) {
+  // ENTRADA:LINHA: registro: [aviso: ]mensagem; under an error, the line as typed.
+  // Line 0 stands for the lines the program adds after the input.
+  void finding(const Finding& f) {
     clear_progress();
     std::string where = input_ + ":";
-    if (line > 0) where += std::to_string(line) + ":";
-    std::string name = cp1252_ ? esc::AnsiToUtf8(record) : std::string(record);
-    std::fprintf(stderr, "%s %s%s%s\n", where.c_str(), name.c_str(), name.empty() ? "" : ": ",
-                 std::string(message).c_str());
-    ++refused_;
-  }
-  void refuse_library(std::size_t line, std::string_view record, std::string_view message) {
-    refuse(line, record, esc::AnsiToUtf8(message));
-  }
-  // A remark that refuses nothing.
-  void warn(std::size_t line, std::string_view record, std::string_view message) {
-    clear_progress();
-    std::fprintf(stderr, "%s:%zu: %s: aviso: %s\n", input_.c_str(), line, std::string(record).c_str(),
-                 std::string(message).c_str());
-  }
-  void note(std::string_view message) {
-    clear_progress();
-    std::fprintf(stderr, "%s: %s\n", input_.c_str(), std::string(message).c_str());
+    if (f.line > 0) where += std::to_string(f.line) + ":";
+    const char* kind = f.severity == Severity::Warning ? "aviso: " : f.severity == Severity::Note ? "nota: " : "";
+    std::fprintf(stderr, "%s %s%s%s%s\n", where.c_str(), f.record.c_str(), f.record.empty() ? "" : ": ", kind,
+                 f.text.c_str());
+    if (f.severity == Severity::Error && !f.context.empty()) std::fprintf(stderr, "    %s\n", f.context.c_str());
+    if (f.severity == Severity::Error) ++refused_;
   }
   void fail(std::string_view file, std::string_view message) {
     clear_progress();
@@ -212,13 +135,10 @@ class Reporter {
 
  private:
   std::string input_;
-  bool cp1252_;
   bool progress_;
   std::size_t shown_ = 0;
   std::size_t refused_ = 0;
 };
-
-bool refused(std::string_view result) { return result.empty() || result.front() == '-'; }
 
 void write_line(Output& out, std::string_view text) { out.write(text, "\r\n"); }
 
@@ -243,28 +163,6 @@ class Tally {
   std::vector<std::pair<std::string, std::size_t>> counts_;
 };
 
-// Record 90 (every line, by index) after a SINTEGRA file; the EAD line after an E file.
-void write_closing_lines(const Library& library, FileKind kind, Output& out, Reporter& report,
-                         const std::string& input, Tally& tally) {
-  if (kind == FileKind::Sintegra) {
-    for (int index = 0;; ++index) {
-      std::string line = library.totals_line(index);
-      if (index > 0 && line.starts_with("-3 ")) return;  // past the last line
-      if (refused(line)) return report.refuse_library(0, "90", line);
-      if (index == kMostTotalsLines) return report.refuse(0, "90", "Registro90 não deu o fim das suas linhas");
-      write_line(out, line);
-      tally.add("90");
-    }
-  }
-  if (kind == FileKind::Ecf) {
-    std::string line = library.digest_line();
-    if (refused(line)) return report.refuse_library(0, "EAD", line);
-    write_line(out, line);
-    return tally.add("EAD");
-  }
-  report.fail(input, "nenhum registro na entrada");
-}
-
 // Why the library could not read its reference tables from `dir`, or empty.
 std::string unreadable_tables(const std::filesystem::path& dir) {
   for (const char* name : {"cfop.res", "ncm.res"}) {
@@ -284,17 +182,10 @@ std::string unreadable_tables(const std::filesystem::path& dir) {
   return {};
 }
 
-// A field in Windows-1252 that reads as UTF-8 with letters beyond ASCII: an UTF-8 input
-// given --cp1252, which would be written with two wrong letters for each accented one.
-bool looks_utf8(std::string_view field) {
-  return std::any_of(field.begin(), field.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
-         is_utf8(field);
-}
-
 }  // namespace
 
 int gerar(const Library& library, const GerarOptions& options) {
-  Reporter report(options.input, options.cp1252);
+  Reporter report(options.input);
 
   std::error_code ec;
   if (std::filesystem::is_directory(options.input, ec)) {
@@ -322,122 +213,33 @@ int gerar(const Library& library, const GerarOptions& options) {
   }
 
   library.start_session();
-  FileKind kind = FileKind::None;
-  OrderRules order;
-  // Until record 10 (or E00) is accepted, the library would refuse every line for want
-  // of its period; the lines are then checked by the program only.
-  bool head_accepted = false;
-  bool said_unchecked = false;
+  LibraryLines builder(library);
+  InputFile input(builder, InputOptions{options.cp1252});
   Tally tally;
-  RecordTypes types(library);
-  // What one line needs, kept from line to line rather than made anew for each.
+  std::vector<Finding> findings;
   InputLines lines(in);
   std::string_view raw;
-  std::vector<std::string_view> parts;
-  std::vector<std::string_view> fields;  // as the library takes them
-  std::vector<std::string> converted(kMostFields);  // fields that were not ASCII, by index
-  std::vector<Reading> readings(kMostFields);       // fields as read_field made them, by index
-  std::string result;
   for (std::size_t number = 1; lines.next(raw); ++number) {
     report.progress(number);
-    std::string_view line = raw;
-    if (number == 1 && !options.cp1252 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-    line = trim(line);
-    if (line.empty() || line.front() == '#') continue;
-
-    if (!split(line, parts)) {
-      report.refuse(number, {}, "a linha não tem a forma |registro|campo|...|campo|");
-      continue;
-    }
-    std::string_view name = parts.front();
-    if (name == "90" || name == "EAD") {
-      report.refuse(number, name, "esta linha é escrita pelo programa no fim do arquivo; tire-a da entrada");
-      continue;
-    }
-    const RecordType* type = types.find(name);
-    if (type == nullptr) {
-      std::vector<std::string_view> names;
-      for (const RecordExport& r : kRecords) names.push_back(r.record());
-      std::string guess = closest(name, names);
-      report.refuse(number, name, "registro desconhecido" + (guess.empty() ? "" : " (seria " + guess + "?)"));
-      continue;
-    }
-    const RecordExport* record = type->record;
-    if (!library.exports(*record)) {
-      report.refuse(number, name, "a biblioteca carregada não exporta " + std::string(record->name));
-      continue;
-    }
-    if (kind == FileKind::None) kind = kind_of(name);
-    if (kind_of(name) != kind) {
-      report.refuse(number, name,
-                    kind == FileKind::Ecf ? "registro do SINTEGRA num arquivo eletrônico de ECF"
-                                          : "registro do arquivo eletrônico de ECF num arquivo do SINTEGRA");
-      continue;
-    }
-    std::size_t given = parts.size() - 1;
-    if (given != record->fields) {
-      report.refuse(number, name,
-                    std::to_string(given) + (given == 1 ? " campo" : " campos") + "; o registro tem " +
-                        std::to_string(record->fields) + " (escriturador campos " + std::string(name) + ")");
-      continue;
-    }
-    // Each field in Windows-1252, then read as its field table says it is typed.
-    fields.clear();
-    bool readable = true;
-    for (std::size_t i = 1; i < parts.size() && readable; ++i) {
-      auto field = to_ansi(parts[i], options.cp1252, converted[i - 1], why);
-      if (field && options.cp1252 && looks_utf8(*field)) {
-        why = "parece UTF-8 (\"" + std::string(*field) + "\"); sem --cp1252 a entrada é lida como UTF-8";
-        field.reset();
-      }
-      if (field) {
-        fields.push_back(*field);
-      } else {
-        report.refuse(number, name, "o campo " + std::to_string(i) + " " + why);
-        readable = false;
-      }
-    }
-    if (!readable) continue;
-    for (std::size_t i = 0; i < type->fields.size(); ++i) {
-      const esc::Field* f = type->fields[i];
-      if (f == nullptr) continue;
-      Reading& reading = readings[i];
-      read_field(*f, fields[i], reading);
-      if (!reading.problem.empty()) {
-        report.refuse(number, name, reading.problem);
-        readable = false;
-      }
-      if (!reading.warning.empty()) report.warn(number, name, reading.warning);
-      fields[i] = reading.value;
-    }
-    if (!readable) continue;
-    if (auto misplaced = order.next(name, number)) {
-      report.refuse(number, name, *misplaced);
-      continue;
-    }
-
-    const bool head = name == "10" || name == "E00";
-    if (!head && !head_accepted) {
-      if (!said_unchecked)
-        report.note(std::string("sem um registro ") + (kind == FileKind::Ecf ? "E00" : "10") +
-                    " aceito, as linhas seguintes não passam pelas verificações da biblioteca");
-      said_unchecked = true;
-      continue;
-    }
-    library.build(*record, fields, result);
-    if (refused(result)) {
-      report.refuse_library(number, name, result);
-    } else {
-      head_accepted = head_accepted || head;
-      if (report.refused() == 0) write_line(out, result);
-      tally.add(name);
-    }
+    auto built = input.take(raw, number, findings);
+    for (const Finding& f : findings) report.finding(f);
+    findings.clear();
+    if (!built) continue;
+    // Once a line is refused nothing will be written; the lines are still built, to
+    // report every refusal in one run.
+    if (report.refused() == 0) write_line(out, built->line);
+    tally.add(built->record);
   }
   if (in.bad()) report.fail(options.input, "erro de leitura");
   report.clear_progress();
-  if (auto missing = order.at_end()) report.fail(options.input, *missing);
-
-  if (report.refused() == 0) write_closing_lines(library, kind, out, report, options.input, tally);
+  auto closing = input.finish(findings);
+  for (const Finding& f : findings) report.finding(f);
+  if (report.refused() == 0) {
+    for (const auto& line : closing) {
+      write_line(out, line.line);
+      tally.add(line.record);
+    }
+  }
   library.finish_session();
 
   if (report.refused() > 0) {

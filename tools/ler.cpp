@@ -12,56 +12,14 @@
 #include "format/ansi.hpp"
 #include "output.hpp"
 #include "platform.hpp"
-#include "records/catalog.hpp"
-#include "records/reader.hpp"
+#include "input/input.hpp"
 
 namespace escriturador {
 namespace {
 
 constexpr int kUnreadable = 2;
-constexpr std::string_view kUfField = "Unidade da Federação";
-
-bool digits_only(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-
-// The argument as `gerar` takes it: amounts with their decimal comma, the rest as read.
-std::string input_form(const esc::Field& f, const std::string& arg, std::string& problem) {
-  if (f.form == esc::Form::Number && f.decimals > 0 && f.source == esc::Source::Argument) {
-    if (!digits_only(arg)) {
-      problem = std::string(f.name) + ": \"" + visible(arg) + "\" não é um número";
-      return arg;
-    }
-    return amount_text(arg, f.decimals);
-  }
-  if (arg.find('|') != std::string::npos)
-    problem = std::string(f.name) + ": \"" + visible(arg) + "\" tem \"|\", que separa os campos da entrada";
-  return arg;
-}
 
 }  // namespace
-
-std::string amount_text(std::string_view digits, int decimals) {
-  if (!digits_only(digits) || decimals <= 0) return std::string(digits);
-  const std::size_t places = static_cast<std::size_t>(decimals);
-  std::string padded(digits.size() <= places ? places + 1 - digits.size() : 0, '0');
-  padded += digits;
-  std::string_view whole = std::string_view(padded).substr(0, padded.size() - places);
-  std::string_view fraction = std::string_view(padded).substr(padded.size() - places);
-  whole.remove_prefix(std::min(whole.find_first_not_of('0'), whole.size() - 1));
-  std::string out;
-  for (std::size_t i = 0; i < whole.size(); ++i) {
-    if (i > 0 && (whole.size() - i) % 3 == 0) out.push_back('.');
-    out.push_back(whole[i]);
-  }
-  return out + "," + std::string(fraction);
-}
 
 int ler(const LerOptions& options) {
   namespace fs = std::filesystem;
@@ -98,10 +56,10 @@ int ler(const LerOptions& options) {
     std::fprintf(stderr, "%s:%zu: %s%s%s\n", name.c_str(), line, std::string(record).c_str(),
                  record.empty() ? "" : ": ", message.c_str());
   };
-  std::string uf;
   std::size_t written = 0;
+  FileToInput back;
+  std::vector<Finding> findings;
   bool looks_utf8 = false;  // a line with letters beyond ASCII that reads as UTF-8
-  std::vector<const esc::NamedLayout*> candidates;
   FileLine read;
   while (lines.next(read)) {
     if (read.length == 0) continue;
@@ -114,37 +72,20 @@ int ler(const LerOptions& options) {
                    is_utf8(read.text);
     Decoded decoded = decode_line(read.text, options.utf8);
     if (!decoded.problem.empty() && !read.nul) problem(read.number, {}, "coluna " + std::to_string(decoded.column) + ": " + decoded.problem);
-    const std::string_view line = decoded.text;
-    if (line.starts_with("90") || line.starts_with("EAD")) continue;  // gerar makes them
-    const esc::NamedLayout* named = esc::place_line(line, uf, candidates);
-    if (written == 0 && (read.nul || (named == nullptr && candidates.empty()))) {
+    const FileToInput::Outcome outcome = back.take(decoded.text, read.number, findings);
+    for (const Finding& f : findings) problem(f.line, f.record, f.text);
+    findings.clear();
+    if (outcome == FileToInput::Outcome::Closing) continue;  // gerar makes them
+    if (written == 0 && (read.nul || outcome == FileToInput::Outcome::Unplaced)) {
       problem(read.number, {}, "o arquivo não é um arquivo do SINTEGRA nem um arquivo eletrônico de ECF");
       break;
     }
-    if (named == nullptr) {
-      problem(read.number, {}, candidates.empty() ? "nenhum registro começa assim" : "o registro não pode ser decidido entre os de mesmo tipo");
+    if (outcome != FileToInput::Outcome::Read) {
+      problem(read.number, {}, outcome == FileToInput::Outcome::Unplaced ? "nenhum registro começa assim" : "o registro não pode ser decidido entre os de mesmo tipo");
       continue;
     }
-    const esc::Layout& layout = *named->layout;
-    const std::string record(named->builder.substr(std::string_view("Registro").size()));
-    if (line.size() != layout.length)
-      problem(read.number, record,
-              "a linha tem " + std::to_string(line.size()) + " caracteres; a do registro tem " + std::to_string(layout.length));
-    if (layout.type == "10")
-      for (std::size_t i = 0; i < layout.fields.size(); ++i)
-        if (layout.fields[i].name == kUfField) uf = trim(esc::field_text(layout, i, line));
-
-    const std::vector<std::string> args = esc::read_arguments(layout, line);
-    std::string text = "|" + record + "|";
-    for (std::size_t arg = 1; arg <= args.size(); ++arg) {
-      const esc::Field* f = esc::field_of_argument(layout, arg);
-      std::string why;
-      std::string value = f != nullptr ? input_form(*f, args[arg - 1], why) : args[arg - 1];
-      if (!why.empty()) problem(read.number, record, why);
-      text += esc::AnsiToUtf8(value) + "|";
-    }
-    text += "\n";
-    out.write(text);
+    out.write(back.text());
+    out.write("\n");
     ++written;
   }
   if (written == 0 && problems == 0 && !lines.failed()) problem(read.number == 0 ? 1 : read.number, {}, "nenhum registro no arquivo");

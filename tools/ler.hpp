@@ -19,8 +19,4 @@ struct LerOptions {
 // written), 2 a file that cannot be read or written.
 int ler(const LerOptions& options);
 
-// A number with `decimals` implied places, as `gerar` reads amounts: "000000846000"
-// with 2 gives "8.460,00". Digits only; anything else is given back as it stands.
-std::string amount_text(std::string_view digits, int decimals);
-
 }  // namespace escriturador

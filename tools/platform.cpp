@@ -86,6 +86,11 @@ std::filesystem::path executable_dir() {
 }
 
 void* open_library(const std::filesystem::path& path, std::string& error) {
+  // dlerror() tells a missing file in the locale's words; the common case gets ours.
+  if (path.has_parent_path() && access(path.c_str(), R_OK) != 0) {
+    error = system_message(errno);
+    return nullptr;
+  }
   void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (h == nullptr) error = dlerror();
   return h;

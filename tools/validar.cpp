@@ -21,7 +21,7 @@
 #include "records/engine.hpp"
 #include "records/reader.hpp"
 #include "records/totals.hpp"
-#include "rules.hpp"
+#include "input/rules.hpp"
 
 namespace escriturador {
 namespace {
@@ -189,7 +189,7 @@ std::string tables_problem(const std::filesystem::path& dir) {
     std::filesystem::path table = dir / name;
     std::ifstream in(table, std::ios::binary);
     if (!in)
-      return "não foi possível ler " + table.string() + " (" + std::strerror(errno) +
+      return "não foi possível ler " + table.string() + " (" + system_message(errno) +
              "); as verificações de CFOP e NCM usam cfop.res e ncm.res da pasta " + dir.string() +
              ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   }
@@ -383,8 +383,8 @@ void Validator::record_line(std::size_t n, std::string_view line, const esc::Nam
   // The ascending order is judged here, a line late, to blame the one line out of
   // place rather than each of the lines after it; the other rules of the order are
   // the input's.
-  if (auto misplaced = order_.next(layout.type, n); misplaced && !misplaced->starts_with(kOutOfOrder))
-    add(n, 1, record, "", *misplaced);
+  if (auto misplaced = order_.next(layout.type, n); misplaced && !misplaced->text.starts_with(kOutOfOrder))
+    add(n, 1, record, "", misplaced->text);
   ascending(n, layout.type, record);
 
   if (line.size() != layout.length) {
@@ -600,7 +600,7 @@ int validar(const ValidarOptions& options) {
   }
   std::FILE* file = std::fopen(options.file.c_str(), "rb");
   if (file == nullptr) {
-    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   FileLines lines(file);
@@ -619,7 +619,7 @@ int validar(const ValidarOptions& options) {
   }
   if (lines.failed()) {
     report.close();
-    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), std::strerror(errno));
+    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   validator.finish();

@@ -86,6 +86,10 @@ function verificar() {
   const bytes = pagina.bytes;
   if (!bytes) return;
   const utf8 = $('codificacao').value === 'utf8' ? 1 : 0;
+  if (!pagina.modulo._web_validar) {
+    estado('Este módulo foi compilado sem a verificação dos arquivos.');
+    return;
+  }
   const antes = performance.now();
   const resposta = chamar('web_validar', bytes, utf8, pagina.nome);
   pagina.tempo = performance.now() - antes;
@@ -204,7 +208,9 @@ function mostrarCampos(n, escolhido) {
       `Coluna ${a.coluna}${a.campo ? ', ' + a.campo : ''}: ${a.mensagem}`));
   }
   if (!r.construtor) {
-    alvo.append(el('p', {}, 'Nenhum registro começa assim.'));
+    const texto = textoDaLinha(n);
+    alvo.append(el('p', {}, texto.startsWith('90') ? 'Registro 90: os totais do arquivo, que a biblioteca faz das contagens.'
+      : texto.startsWith('EAD') ? 'EAD: a assinatura (MD5) das linhas anteriores.' : 'Nenhum registro começa assim.'));
     return;
   }
   alvo.append(el('p', {}, `Registro ${r.registro} (${r.construtor}), ${r.comprimento} caracteres.`));
@@ -290,6 +296,18 @@ function gerar() {
        'Verificar o arquivo gerado'));
 }
 
+// The open file read back into the input, as `escriturador ler` does.
+function ler() {
+  if (!pagina.bytes) return;
+  const r = chamar('web_ler', pagina.bytes, $('codificacao').value === 'utf8' ? 1 : 0);
+  $('texto-entrada').value = r.entrada;
+  const alvo = $('resultado-gerar');
+  alvo.replaceChildren(el('p', {}, `${pagina.nome} lido como entrada.`));
+  for (const a of r.achados) {
+    alvo.append(el('p', { class: `mensagem ${a.severidade}` }, `Linha ${a.linha}: ${a.registro ? a.registro + ': ' : ''}${a.mensagem}`));
+  }
+}
+
 // --- Wiring ------------------------------------------------------------------------------
 
 function escolherAba(nome) {
@@ -303,6 +321,7 @@ $('entrada').addEventListener('change', async (e) => {
   if (e.target.files[0]) $('texto-entrada').value = await e.target.files[0].text();
 });
 $('botao-gerar').addEventListener('click', gerar);
+$('botao-ler').addEventListener('click', ler);
 for (const b of document.querySelectorAll('#abas button')) b.addEventListener('click', () => { escolherAba(b.dataset.aba); $('abas').hidden = false; });
 const soltar = $('soltar');
 for (const ev of ['dragenter', 'dragover']) soltar.addEventListener(ev, (e) => { e.preventDefault(); soltar.classList.add('sobre'); });

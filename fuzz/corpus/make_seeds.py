@@ -191,3 +191,12 @@ def long_heading_seed():
 
 
 write("reference_file", "long-heading", long_heading_seed())
+
+
+# Session: the examples' input lines as they stand, then record 90 or EAD, closing and
+# opening again.
+EXAMPLES = HERE.parent.parent / "examples"
+for example in ("loja-janeiro-2013.txt", "ecf.txt", "atacado-paraiba-janeiro-2013.txt"):
+    lines = (EXAMPLES / example).read_bytes()
+    tail = b"!EAD\n" if example == "ecf.txt" else b"!90\n"
+    write("session", example.removesuffix(".txt"), lines + tail + b"!fechar\n!abrir\n")

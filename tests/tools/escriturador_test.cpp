@@ -740,14 +740,22 @@ TEST_F(Program, DatesAreReadByOneRule) {
     EXPECT_NE(r.err.substr(at, r.err.find('\n', at) - at).find(faults[i].text), std::string::npos) << r.err;
   }
 
-  // Record 10's period from the year 1 to the year 9999 is no period.
-  write_file(dir_ / "entrada.txt",
-             "|10|14572338000122|254128735108|DOCERIA|CAPIVARI|SP|1236621845|01/01/0001|31/12/9999|3|3|1|\n" + k11 + "\n");
-  r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("entrada.txt:1: 10: campo 7 (Data Inicial): \"01/01/0001\" tem o ano 0001"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("entrada.txt:1: 10: campo 8 (Data Final): \"31/12/9999\" tem o ano 9999"), std::string::npos) << r.err;
-  EXPECT_FALSE(fs::exists(dir_ / "saida.txt"));
+  // Record 10's period from the year 1 to the year 9999 is no period; a line is refused
+  // at its first refused field, so each end is tried on its own.
+  const std::vector<std::pair<std::string, std::string>> periods = {
+      {"01/01/0001|31/01/2013", "entrada.txt:1: 10: campo 7 (Data Inicial): \"01/01/0001\" tem o ano 0001"},
+      {"01/01/2013|31/12/9999", "entrada.txt:1: 10: campo 8 (Data Final): \"31/12/9999\" tem o ano 9999"},
+      {"01/01/0001|31/12/9999", "entrada.txt:1: 10: campo 7 (Data Inicial): \"01/01/0001\" tem o ano 0001"},
+  };
+  for (const auto& [period, text] : periods) {
+    SCOPED_TRACE(period);
+    write_file(dir_ / "entrada.txt",
+               "|10|14572338000122|254128735108|DOCERIA|CAPIVARI|SP|1236621845|" + period + "|3|3|1|\n" + k11 + "\n");
+    r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "saida.txt"));
+  }
 }
 
 // Every character the library drops is named with its field; blanks around a value are

@@ -6,7 +6,7 @@
 
 #include "format/ansi.hpp"
 #include "records/catalog.hpp"
-#include "rules.hpp"
+#include "input/rules.hpp"
 
 namespace {
 
@@ -188,9 +188,10 @@ TEST(ReadField, EveryListedRecordHasItsFieldTable) {
 }
 
 struct Step {
-  Step(const char* r, const char* p = "") : record(r), problem(p) {}  // NOLINT: rows
+  Step(const char* r, const char* p = "", std::size_t b = 0) : record(r), problem(p), blamed(b) {}  // NOLINT: rows
   std::string record;
-  std::string problem;  // a part of the refusal; empty when in place
+  std::string problem;     // a part of the refusal taking this line gives; empty when none
+  std::size_t blamed = 0;  // the line refused, when an earlier one
 };
 
 void play(const std::string& name, const std::vector<Step>& steps, const std::string& at_end = "") {
@@ -201,10 +202,12 @@ void play(const std::string& name, const std::vector<Step>& steps, const std::st
     ++line;
     auto problem = order.next(s.record, line);
     if (s.problem.empty()) {
-      EXPECT_FALSE(problem) << "line " << line << " " << s.record << ": " << *problem;
+      EXPECT_FALSE(problem) << "line " << line << " " << s.record << ": " << problem->text;
     } else {
       ASSERT_TRUE(problem) << "line " << line << " " << s.record << " taken";
-      EXPECT_NE(problem->find(s.problem), std::string::npos) << *problem;
+      EXPECT_NE(problem->text.find(s.problem), std::string::npos) << problem->text;
+      EXPECT_EQ(problem->line, s.blamed == 0 ? line : s.blamed) << problem->text;
+      EXPECT_EQ(problem->record, s.blamed == 0 ? s.record : steps[s.blamed - 1].record);
     }
   }
   auto missing = order.at_end();
@@ -214,10 +217,6 @@ void play(const std::string& name, const std::vector<Step>& steps, const std::st
 TEST(OrderRules, RecordsComeInTheOrderOfTheStandard) {
   play("in order", {{"10"}, {"11"}, {"50"}, {"50"}, {"51"}, {"54"}, {"60M"}, {"60A"}, {"60I"}, {"60D"}, {"60M"},
                     {"60A"}, {"60R"}, {"60R"}, {"61"}, {"61R"}, {"75"}, {"88SF"}, {"8801"}, {"88SF"}});
-  play("a type after a higher one",
-       {{"10"}, {"11"}, {"54"}, {"50", "fora de ordem: o registro 50 vem antes do registro 54 (linha 3)"}, {"54"}});
-  play("the refused line does not move the order on",
-       {{"10"}, {"11"}, {"50"}, {"75"}, {"70", "vem antes do registro 75 (linha 4)"}, {"75"}, {"86"}});
   play("11 before 10", {{"11", "um arquivo do SINTEGRA começa com o registro 10"}, {"10", "vem na primeira linha"}},
        "");
   play("no 10", {{"50", "começa com o registro 10, que falta antes desta linha"}, {"50"}});
@@ -226,11 +225,26 @@ TEST(OrderRules, RecordsComeInTheOrderOfTheStandard) {
   play("twice", {{"10"}, {"11"}, {"10", "aparece uma só vez; já está na linha 1"},
                  {"11", "aparece uma só vez; já está na linha 2"}});
   play("60A without its 60M", {{"10"}, {"11"}, {"60A", "vem depois do registro 60M que ele detalha"}});
-  play("60M after 60R", {{"10"}, {"11"}, {"60M"}, {"60R"}, {"60M", "vem antes do registro 60R"}});
-  play("61 after 61R", {{"10"}, {"11"}, {"61R"}, {"61", "vem antes do registro 61R"}});
   play("an electronic file", {{"E00"}, {"E01"}, {"E02"}, {"E12"}, {"E14"}, {"E14"}, {"E15"}, {"E15"}, {"E21"}});
   play("E00 first", {{"E01", "um arquivo eletrônico de ECF começa com o registro E00"}, {"E00", "primeira linha"}});
-  play("E items before their documents", {{"E00"}, {"E15"}, {"E14", "o registro E14 vem antes do registro E15"}});
+}
+
+// The one line out of place is named, not each correct line after it.
+TEST(OrderRules, NamesTheLineOutOfPlace) {
+  play("one 54 before the 50s",
+       {{"10"}, {"11"}, {"54"}, {"50", "fora de ordem: o registro 54 da linha 3 vem antes dos 50", 3}, {"50"}, {"50"},
+        {"54"}});
+  play("a 75 ahead of the 70s", {{"10"}, {"11"}, {"50"}, {"75"}, {"70", "o registro 75 da linha 4 vem antes dos 70", 4},
+                                 {"75"}, {"86"}});
+  play("a late 50 after the 54s", {{"10"}, {"11"}, {"50"}, {"54"}, {"54"},
+                                   {"50", "o registro 50 vem depois do registro 54 (linha 4)"}, {"54"}});
+  play("the refused line does not move the order on",
+       {{"10"}, {"11"}, {"50"}, {"54"}, {"54"}, {"50", "vem depois do registro 54"}, {"51", "vem depois do registro 54"},
+        {"54"}, {"60M"}});
+  play("60M after 60R", {{"10"}, {"11"}, {"60M"}, {"60R"}, {"60R"}, {"60M", "vem depois do registro 60R"}});
+  play("61R ahead of 61", {{"10"}, {"11"}, {"61R"}, {"61", "o registro 61R da linha 3 vem antes dos 61", 3}, {"61"}});
+  play("E items before their documents",
+       {{"E00"}, {"E15"}, {"E14", "o registro E15 da linha 2 vem antes dos E14", 2}, {"E15"}});
 }
 
 TEST(Closest, SuggestsANameOneOrTwoSlipsAway) {

@@ -25,10 +25,14 @@ const opcoes = {
 };
 for (let i = 2; i < process.argv.length; i += 2) opcoes[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 
-let falhas = 0;
+let falhas = 0, passaram = 0;
 function falha(texto) {
   ++falhas;
   console.error(`FALHA: ${texto}`);
+}
+function passou(texto) {
+  ++passaram;
+  console.log(`ok ${texto}`);
 }
 
 fs.mkdirSync(opcoes.saida, { recursive: true });
@@ -139,9 +143,10 @@ try {
       for (const x of sobra.slice(0, 5)) console.error(`  só na página: ${x}`);
       for (const x of falta.slice(0, 5)) console.error(`  só no programa: ${x}`);
     } else {
-      console.log(`ok ${nome}: ${naPagina.length} problemas, os mesmos de validar --json`);
+      passou(`${nome}: ${naPagina.length} problemas, os mesmos de validar --json`);
     }
-    if (naPagina.length > 0 && (!comMaisAchados || naPagina.length > comMaisAchados.n)) comMaisAchados = { nome, n: naPagina.length };
+    const comCampo = naPagina.filter((a) => a.campo).length;
+    if (comCampo > 0 && (!comMaisAchados || naPagina.length > comMaisAchados.n)) comMaisAchados = { nome, n: naPagina.length };
   }
 
   // The screenshots: the findings of the file with most of them, and the fields of the
@@ -149,7 +154,12 @@ try {
   if (comMaisAchados) {
     await abrir(comMaisAchados.nome);
     await pagina.screenshot({ path: path.join(opcoes.saida, 'achados.png'), fullPage: false });
-    await pagina.click('#achados a[href^="#linha-"]:not([href="#linha-0"])').catch(() => pagina.click('#achados a'));
+    // A finding that names its field, so that the field view has it marked.
+    await pagina.evaluate(() => {
+      const achados = [...document.querySelectorAll('[data-achado]')];
+      const escolhido = achados.find((e) => JSON.parse(e.dataset.achado).campo) || achados[0];
+      escolhido.querySelector('a').click();
+    });
     await pagina.waitForSelector('#campos table, #campos p');
     await pagina.screenshot({ path: path.join(opcoes.saida, 'campos.png'), fullPage: false });
     if ((await pagina.$$('#campos tr.falho')).length === 0) console.log(`aviso: nenhum campo marcado na linha mostrada de ${comMaisAchados.nome}`);
@@ -168,7 +178,22 @@ try {
     const gerado = await pagina.evaluate(() => Array.from(window.escriturador.gerado || []));
     const nativo = fs.readFileSync(path.join(arquivos, exemplo.replace(/\.txt$/, '.arquivo.txt')));
     if (Buffer.compare(Buffer.from(gerado), nativo) !== 0) falha(`gerar na página: o arquivo de ${exemplo} difere do de escriturador gerar`);
-    else console.log(`ok gerar na página: ${exemplo} igual ao de escriturador gerar (${nativo.length} bytes)`);
+    else passou(`gerar na página: ${exemplo} igual ao de escriturador gerar (${nativo.length} bytes)`);
+  }
+
+  // Read back in the page (ler) and built again (gerar): the same file, byte for byte.
+  for (const nome of casos.filter((n) => n.endsWith('.arquivo.txt'))) {
+    await abrir(nome);
+    await pagina.evaluate(() => {
+      window.escriturador.gerado = null;
+      document.querySelector('[data-aba="gerar"]').click();
+      document.getElementById('botao-ler').click();
+      document.getElementById('botao-gerar').click();
+    });
+    const gerado = await pagina.evaluate(() => Array.from(window.escriturador.gerado || []));
+    if (Buffer.compare(Buffer.from(gerado), fs.readFileSync(path.join(arquivos, nome))) !== 0)
+      falha(`ler e gerar na página: ${nome} não volta igual`);
+    else passou(`ler e gerar na página: ${nome} volta igual`);
   }
 
   // Speed: the same file checked by the native program and in the page, best of three.
@@ -190,9 +215,12 @@ try {
   }
 
   if (pedidos.length > 0) falha(`a página fez ${pedidos.length} pedidos depois de carregada: ${pedidos.slice(0, 5).join(', ')}`);
-  else console.log('ok nenhum pedido de rede depois de carregada');
+  else passou('nenhum pedido de rede depois de carregada');
   if (erros.length > 0) falha(`erros na página: ${erros.slice(0, 5).join(' | ')}`);
+  else passou('nenhum erro de script na página');
 } finally {
   await navegador.close();
 }
+// The line scripts/test counts.
+console.log(`web: ${passaram} passed, ${falhas} failed`);
 process.exit(falhas > 0 ? 1 : 0);

@@ -1,53 +1,18 @@
-// The module's whole-file work: checking a file as `escriturador validar` does, reading
-// it back into the input as `ler` does, and building one from the input as `gerar` does,
-// each through the same core pieces as the program.
-#include <chrono>
+// The module's reading of a file back into the input, as `escriturador ler` does, and
+// building one from the input, as `gerar` does, through the same core pieces as the
+// program.
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "check/check.hpp"
 #include "escriturador.hpp"
+#include "format/ansi.hpp"
 #include "input/input.hpp"
 #include "session/session.hpp"
 #include "web.hpp"
 
 namespace web {
-
-void validar(std::string_view bytes, bool utf8, std::string_view name, std::string& out) {
-  esc::Session session;
-  esc::Inicia_SIntegra(session, kTables);
-  // One run reads the tables as they are when it starts, as the program does.
-  session.cfop.set_recheck_interval(std::chrono::hours(24));
-  session.ncm.set_recheck_interval(std::chrono::hours(24));
-  out = "{\"achados\": [";
-  bool first = true;
-  esc::Checker checker(session, {.utf8 = utf8}, [&](const esc::Finding& f) {
-    out += first ? "\n" : ",\n";
-    first = false;
-    out += "{\"arquivo\": ";
-    json_text(out, name);
-    out += ", \"linha\": " + std::to_string(f.line) + ", \"coluna\": " + std::to_string(f.column) + ", \"registro\": ";
-    json_text(out, f.record);
-    out += ", \"campo\": ";
-    json_text(out, f.field);
-    out += ", \"mensagem\": ";
-    json_text(out, f.message);
-    out += ", \"regra\": ";
-    json_text(out, f.rule != nullptr ? f.rule->id : std::string_view{});
-    out += ", \"severidade\": ";
-    json_text(out, esc::severity_name(f.severity));
-    out += "}";
-  });
-  esc::LineReader lines = esc::LineReader::of_memory(bytes);
-  esc::FileLine line;
-  while (lines.next(line) && checker.line(line)) {
-  }
-  checker.finish(lines);
-  out += "], \"linhas\": " + std::to_string(checker.lines()) + ", \"erros\": " + std::to_string(checker.errors()) +
-         ", \"avisos\": " + std::to_string(checker.warnings()) + "}";
-}
 
 namespace {
 
@@ -105,6 +70,31 @@ void gerar(std::string_view input, std::string& out) {
   }
   out += std::to_string(lines) + ", \"arquivo\": ";
   json_bytes(out, written);
+  out += "}";
+}
+
+void ler(std::string_view bytes, bool utf8, std::string& out) {
+  escriturador::FileToInput back;
+  std::vector<escriturador::Finding> findings;
+  std::string input, text;
+  out = "{\"achados\": [";
+  bool first = true;
+  std::size_t number = 0;
+  for (std::string_view line : split_lines(bytes)) {
+    ++number;
+    if (line.empty()) continue;
+    text = utf8 ? esc::Utf8ToAnsi(line) : std::string(line);
+    const auto outcome = back.take(text, number, findings);
+    if (outcome == escriturador::FileToInput::Outcome::Unplaced)
+      findings.push_back({.line = number, .text = "nenhum registro começa assim"});
+    else if (outcome == escriturador::FileToInput::Outcome::Undecided)
+      findings.push_back({.line = number, .text = "o registro não pode ser decidido entre os de mesmo tipo"});
+    input_findings(findings, out, first);
+    findings.clear();
+    if (outcome == escriturador::FileToInput::Outcome::Read) input.append(back.text()).append("\n");
+  }
+  out += "], \"entrada\": ";
+  json_text(out, input);
   out += "}";
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "input/input.hpp"
 #include "records/catalog.hpp"
 #include "records/engine.hpp"
 #include "records/reader.hpp"
@@ -46,18 +47,6 @@ void quote(std::string& out, std::string_view s, unsigned from_byte) {
 void json_text(std::string& out, std::string_view utf8) { quote(out, utf8, 0x100); }
 void json_bytes(std::string& out, std::string_view bytes) { quote(out, bytes, 0x80); }
 
-}  // namespace web
-
-namespace {
-
-std::string answer;
-
-using web::json_text;
-
-// JSON string of Windows-1252 text, as the person reads it.
-void json_ansi(std::string& out, std::string_view ansi) { json_text(out, esc::AnsiToUtf8(ansi)); }
-
-// The Windows-1252 lines of a file in memory, without their line breaks.
 std::vector<std::string_view> split_lines(std::string_view bytes) {
   std::vector<std::string_view> lines;
   while (!bytes.empty()) {
@@ -70,6 +59,18 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
   }
   return lines;
 }
+
+}  // namespace web
+
+namespace {
+
+std::string answer;
+
+using web::json_text;
+using web::split_lines;
+
+// JSON string of Windows-1252 text, as the person reads it.
+void json_ansi(std::string& out, std::string_view ansi) { json_text(out, esc::AnsiToUtf8(ansi)); }
 
 const char* form_name(const esc::Field& f) {
   switch (f.form) {
@@ -84,11 +85,12 @@ const char* form_name(const esc::Field& f) {
   return "";
 }
 
-// A field's value as a person reads it: a date as dd/mm/aaaa (its argument is ddmmaaaa);
-// other values as the builder takes them.
+// A field's value as a person reads it: a date as dd/mm/aaaa (its argument is ddmmaaaa),
+// an amount with its decimal comma as the input takes it; other values as they stand.
 std::string as_read(const esc::Field& f, const std::string& arg) {
   if (f.form == esc::Form::Date && arg.size() == 8 && arg.find_first_not_of("0123456789") == std::string::npos)
     return arg.substr(0, 2) + "/" + arg.substr(2, 2) + "/" + arg.substr(4);
+  if (f.form == esc::Form::Number && f.decimals > 0) return escriturador::amount_text(arg, f.decimals);
   return arg;
 }
 
@@ -225,6 +227,33 @@ int web_resumo(const char* bytes, std::size_t size) {
     answer += ": " + std::to_string(total);
   }
   answer += "}}";
+  return 0;
+}
+
+}  // extern "C"
+
+extern "C" {
+
+#if ESCRITURADOR_WEB_VALIDAR
+// The whole file `bytes` checked as `escriturador validar` checks it (Windows-1252, or
+// UTF-8 when `utf8`), its findings naming the file `name` (UTF-8).
+int web_validar(const char* bytes, std::size_t size, int utf8, const char* name) {
+  web::validar({bytes, size}, utf8 != 0, name == nullptr ? "" : name, answer);
+  return 0;
+}
+#endif
+
+// The file built from the pipe-delimited input `input` (UTF-8), as `escriturador gerar`
+// builds it.
+int web_gerar(const char* input, std::size_t size) {
+  web::gerar({input, size}, answer);
+  return 0;
+}
+
+// The file `bytes` (Windows-1252, or UTF-8 when `utf8`) read back into the input of
+// gerar, as `escriturador ler` reads it: {"entrada", "achados"}.
+int web_ler(const char* bytes, std::size_t size, int utf8) {
+  web::ler({bytes, size}, utf8 != 0, answer);
   return 0;
 }
 

@@ -10,17 +10,17 @@ namespace {
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
-// Sorting rank of a record type in its file (see OrderRules).
-int rank_of(std::string_view record) {
+bool details_60m(std::string_view record) { return record == "60A" || record == "60D" || record == "60I"; }
+
+}  // namespace
+
+int order_rank(std::string_view record) {
+  if (record.empty()) return 0;
   int number = 0;
   for (char c : record.substr(record.front() == 'E' ? 1 : 0, 2)) number = number * 10 + (digit(c) ? c - '0' : 0);
   bool follows_its_type = record == "60R" || record == "61R";
   return number * 10 + (follows_its_type ? 1 : 0);
 }
-
-bool details_60m(std::string_view record) { return record == "60A" || record == "60D" || record == "60I"; }
-
-}  // namespace
 
 std::string describe_form(const esc::Field& f) {
   std::string form;
@@ -44,39 +44,54 @@ std::string describe_form(const esc::Field& f) {
   return form;
 }
 
-std::optional<std::string> OrderRules::next(std::string_view record, std::size_t line) {
+std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t line) {
   const bool ecf = record.front() == 'E';
   const std::string_view head = ecf ? "E00" : "10";
   const std::size_t index = records_++;
+  const auto here = [&](std::string text) { return Misplaced{line, std::string(record), std::move(text)}; };
   if (index == 0) ecf_ = ecf;
   if (record == head) {
-    if (head_line_ != 0) return "o registro " + std::string(head) + " aparece uma só vez; já está na linha " + std::to_string(head_line_);
+    if (head_line_ != 0) return here("o registro " + std::string(head) + " aparece uma só vez; já está na linha " + std::to_string(head_line_));
     head_line_ = line;
-    if (index != 0) return "o registro " + std::string(head) + " vem na primeira linha do arquivo";
+    if (index != 0) return here("o registro " + std::string(head) + " vem na primeira linha do arquivo");
   } else if (index == 0) {
     if (record == "11") line_11_ = line;
-    return ecf ? std::string("um arquivo eletrônico de ECF começa com o registro E00")
-               : std::string("um arquivo do SINTEGRA começa com o registro 10, que falta antes desta linha");
+    return here(ecf ? "um arquivo eletrônico de ECF começa com o registro E00"
+                    : "um arquivo do SINTEGRA começa com o registro 10, que falta antes desta linha");
   } else if (!ecf && record == "11") {
-    if (line_11_ != 0) return "o registro 11 aparece uma só vez; já está na linha " + std::to_string(line_11_);
+    if (line_11_ != 0) return here("o registro 11 aparece uma só vez; já está na linha " + std::to_string(line_11_));
     line_11_ = line;
-    if (last_ != "10") return std::string("o registro 11 vem logo depois do registro 10");
-  } else if (!ecf && last_ == "10" && !missing_11_) {
+    if (previous_.record != "10") return here("o registro 11 vem logo depois do registro 10");
+  } else if (!ecf && previous_.record == "10" && !missing_11_) {
     missing_11_ = true;
-    return std::string("falta o registro 11, que vem logo depois do registro 10");
+    return here("falta o registro 11, que vem logo depois do registro 10");
   } else if (details_60m(record) && !seen_60m_) {
-    return "o registro " + std::string(record) + " vem depois do registro 60M que ele detalha";
-  }
-  int rank = rank_of(record);
-  if (rank < rank_)
-    return "fora de ordem: o registro " + std::string(record) + " vem antes do registro " + last_ + " (linha " +
-           std::to_string(last_line_) + "); os registros seguem a ordem crescente dos tipos";
-  rank_ = rank;
-  if (last_ != record) {
-    last_ = std::string(record);
-    last_line_ = line;
+    return here("o registro " + std::string(record) + " vem depois do registro 60M que ele detalha");
   }
   if (record == "60M") seen_60m_ = true;
+  return ascending(record, line);
+}
+
+std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
+  Placed current{line, order_rank(record), std::string(record)};
+  if (previous_.line != 0 && current.rank < previous_.rank) {
+    if (current.rank >= highest_) {
+      // The line before went ahead of its place: this one follows the ones before it.
+      Misplaced early{previous_.line, previous_.record,
+                      "fora de ordem: o registro " + previous_.record + " da linha " + std::to_string(previous_.line) +
+                          " vem antes dos " + current.record + "; os registros seguem a ordem crescente dos tipos"};
+      previous_ = std::move(current);
+      return early;
+    }
+    return Misplaced{line, current.record,
+                     "fora de ordem: o registro " + current.record + " vem depois do registro " + highest_at_.record +
+                         " (linha " + std::to_string(highest_at_.line) + "); os registros seguem a ordem crescente dos tipos"};
+  }
+  if (previous_.line != 0 && previous_.rank > highest_) {
+    highest_ = previous_.rank;
+    highest_at_ = previous_;
+  }
+  previous_ = std::move(current);
   return std::nullopt;
 }
 
