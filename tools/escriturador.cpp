@@ -28,7 +28,8 @@ constexpr int kUsageError = 2;
 constexpr std::string_view kUsage =
     "uso: escriturador gerar ENTRADA -o SAIDA [--cp1252|--utf8] [--biblioteca ARQUIVO]\n"
     "     escriturador campos [REGISTRO]\n"
-    "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json]\n"
+    "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json] [--estrito] [--avisos-sao-erros]\n"
+    "     escriturador validar --regras\n"
     "     escriturador ler ARQUIVO -o ENTRADA [--cp1252|--utf8]\n"
     "     escriturador ajuda | --versao\n";
 
@@ -50,11 +51,14 @@ constexpr std::string_view kHelp =
     "campos   lista os registros; com REGISTRO, os seus campos na ordem da entrada, com\n"
     "         tamanho, forma e o que a biblioteca verifica em cada um.\n"
     "validar  lê ARQUIVO, do SINTEGRA ou eletrônico de ECF (Windows-1252; UTF-8 com --utf8),\n"
-    "         e verifica cada linha com os leiautes e as verificações da biblioteca, a ordem\n"
-    "         dos registros, o registro 90, os produtos do registro 75 e o EAD. Cada problema\n"
-    "         sai como ARQUIVO:LINHA:COLUNA: registro campo: mensagem (--json: uma lista\n"
-    "         JSON); um resumo sai em stderr. Termina com 0 sem problemas, 1 com problemas e\n"
-    "         2 se o arquivo não puder ser lido.\n"
+    "         e o julga como o validador das secretarias: o leiaute de cada linha, as\n"
+    "         verificações da biblioteca e as regras do arquivo inteiro (ordem, registro 90,\n"
+    "         notas e seus itens, registro 75, dias de ECF, EAD). Cada problema sai como\n"
+    "         ARQUIVO:LINHA:COLUNA: registro campo: mensagem [REGRA] (--json: uma lista\n"
+    "         JSON com regra e severidade); um resumo sai em stderr. --regras lista as\n"
+    "         regras; --estrito aponta também o que o Escriturador escreveria de outro\n"
+    "         modo (aviso). Termina com 0 sem erros (avisos não contam, salvo com\n"
+    "         --avisos-sao-erros), 1 com erros e 2 se o arquivo não puder ser lido.\n"
     "ler      escreve ENTRADA (UTF-8), a entrada de gerar com os registros de ARQUIVO, sem\n"
     "         as linhas do registro 90 e do EAD, que gerar faz. Como em gerar, ENTRADA só é\n"
     "         escrito se todas as linhas forem lidas; cada problema sai em stderr.\n"
@@ -95,6 +99,9 @@ struct Arguments {
   bool cp1252 = false;
   bool utf8 = false;
   bool json = false;
+  bool estrito = false;
+  bool avisos_sao_erros = false;
+  bool regras = false;
   bool help = false;
   bool version = false;
 };
@@ -132,6 +139,12 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
       a.utf8 = true;
     } else if (arg == "--json") {
       a.json = true;
+    } else if (arg == "--estrito") {
+      a.estrito = true;
+    } else if (arg == "--avisos-sao-erros") {
+      a.avisos_sao_erros = true;
+    } else if (arg == "--regras") {
+      a.regras = true;
     } else if (arg == "--ajuda" || arg == "--help" || arg == "-h") {
       a.help = true;
     } else if (arg == "--versao" || arg == "--version") {
@@ -237,7 +250,7 @@ struct CommandOptions {
 };
 constexpr CommandOptions kCommandOptions[] = {
     {"gerar", "-o --cp1252 --utf8 --biblioteca"},
-    {"validar", "--cp1252 --utf8 --json"},
+    {"validar", "--cp1252 --utf8 --json --estrito --avisos-sao-erros --regras"},
     {"ler", "-o --cp1252 --utf8"},
     {"campos", ""},
 };
@@ -270,11 +283,18 @@ int run(int argc, char** argv) {
   if (a.positional.empty()) return usage_error("falta o comando");
   if (auto option = foreign_option(command, a.given)) return usage_error(*option + " não se aplica a " + command);
   if (command == "campos") return campos({a.positional.begin() + 1, a.positional.end()});
+  if (command == "validar" && a.regras && a.positional.size() == 1) return escriturador::print_rules(), 0;
   if (command == "validar" || command == "ler") {
     if (a.positional.size() < 2) return usage_error("falta o arquivo a ler");
     if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
     if (a.cp1252 && a.utf8) return usage_error("--cp1252 e --utf8 juntas");
-    if (command == "validar") return escriturador::validar({a.positional[1], a.utf8, a.json, tables_dir()});
+    if (command == "validar")
+      return escriturador::validar({.file = a.positional[1],
+                                    .utf8 = a.utf8,
+                                    .json = a.json,
+                                    .tables = tables_dir(),
+                                    .estrito = a.estrito,
+                                    .avisos_sao_erros = a.avisos_sao_erros});
     if (!a.output) return usage_error("falta -o ENTRADA");
     return escriturador::ler({a.positional[1], *a.output, a.utf8});
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "built_check.hpp"
 #include "file_lines.hpp"
 #include "output.hpp"
 #include "platform.hpp"
@@ -114,6 +115,10 @@ class Reporter {
     if (f.severity == Severity::Error && !f.context.empty()) std::fprintf(stderr, "    %s\n", f.context.c_str());
     if (f.severity == Severity::Error) ++refused_;
   }
+  void note(std::string_view message) {
+    clear_progress();
+    std::fprintf(stderr, "%s: %s\n", input_.c_str(), std::string(message).c_str());
+  }
   void fail(std::string_view file, std::string_view message) {
     clear_progress();
     std::fprintf(stderr, "%s: %s\n", std::string(file).c_str(), std::string(message).c_str());
@@ -211,6 +216,8 @@ int gerar(const Library& library, const GerarOptions& options) {
     report.fail(options.output, "não foi possível criar: " + why);
     return 1;
   }
+  BuiltFileCheck built_check(options.tables);
+  out.watch([&](std::string_view line) { built_check.line(line); });
 
   library.start_session();
   LibraryLines builder(library);
@@ -241,6 +248,9 @@ int gerar(const Library& library, const GerarOptions& options) {
     }
   }
   library.finish_session();
+  // The file built, judged as validar judges it: an erro keeps it from being written.
+  if (report.refused() == 0)
+    built_check.finish([&](bool erro, const std::string& text) { erro ? report.fail(options.output, text) : report.note(text); });
 
   if (report.refused() > 0) {
     out.discard();

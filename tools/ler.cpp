@@ -88,6 +88,8 @@ int ler(const LerOptions& options) {
     out.write("\n");
     ++written;
   }
+  if (lines.stopped())
+    problem(read.number, {}, "leitura interrompida: linhas longas demais para um arquivo de registros (um dispositivo ou um arquivo binário?)");
   if (written == 0 && problems == 0 && !lines.failed()) problem(read.number == 0 ? 1 : read.number, {}, "nenhum registro no arquivo");
   if (lines.failed()) {
     std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());

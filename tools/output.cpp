@@ -104,6 +104,7 @@ bool Output::open(std::string& why) {
 }
 
 void Output::write(std::string_view text, std::string_view end) {
+  if (watch_) watch_(text);
   if (kind_ != Kind::File) {
     buffer_.append(text).append(end);
     return;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@ class Output {
   bool open(std::string& why);
   // Writes `text` and then `end` (a line and its line break, in one write).
   void write(std::string_view text, std::string_view end = {});
+  // `watch` sees each text written, before it is (gerar's whole-file check).
+  void watch(std::function<void(std::string_view)> watch) { watch_ = std::move(watch); }
   // Puts the whole output in its place; false with the reason, and nothing left behind.
   bool commit(std::string& why);
   // Gives up: nothing is written, no temporary file is left.
@@ -55,6 +58,7 @@ class Output {
   std::vector<char> write_buffer_;   // the file's, until it is closed
   std::string temp_;
   std::FILE* file_ = nullptr;
+  std::function<void(std::string_view)> watch_;
 };
 
 }  // namespace escriturador

@@ -107,4 +107,7 @@ std::string Utf16ToAnsi(std::u16string_view s);
 std::string Utf8ToAnsi(std::string_view s);
 std::string AnsiToUtf8(std::string_view s);
 
+// Whether `s` is well-formed UTF-8.
+bool is_utf8(std::string_view s);
+
 }  // namespace esc

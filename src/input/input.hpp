@@ -35,6 +35,7 @@
 #include <string_view>
 #include <vector>
 
+#include "format/ansi.hpp"
 #include "input/rules.hpp"
 #include "records/catalog.hpp"
 
@@ -44,8 +45,7 @@ class Session;
 
 inline constexpr char kEscape = '\\';
 
-// Whether `s` is well-formed UTF-8.
-bool is_utf8(std::string_view s);
+using esc::is_utf8;
 
 // Splits "|50|a|b\|c|" into {"50", "a", "b|c"}: views of `line`, or of `storage` for a
 // field that had escapes. False when the line is not framed by bars or names no record.

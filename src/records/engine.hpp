@@ -57,6 +57,9 @@ struct Field {
   // 2 for amounts and rates; 3 for most quantities), or kUnsettled. FormatoNum writes
   // digits only; hosts that read amounts with a decimal comma need this.
   std::int8_t decimals = 0;
+  // The Convênio's layout gives the field as alphanumeric (X) though the library writes
+  // it as a number: a file from another program may hold it as text.
+  bool layout_text = false;
 };
 
 // A Number field with implied decimal places: an amount, a rate or a quantity.

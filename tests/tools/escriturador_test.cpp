@@ -199,14 +199,20 @@ void expect_sintegra_file(const std::vector<std::string>& lines, const std::stri
 TEST_F(Program, RecordNinetySpreadsItsEntriesOverLinesInTypeOrder) {
   const std::string input = read_file(kExamples + "/../tests/data/todos-os-registros-janeiro-2013.txt");
   ASSERT_FALSE(input.empty());
-  const std::string first_nine = input.substr(0, input.find("\n|70|") + 1);
+  // Nine types fill one line: the records up to 70 without 56, and their products' 75.
+  std::string first_nine = input.substr(0, input.find("\n|70|") + 1);
+  first_nine.erase(first_nine.find("|56|"), first_nine.find('\n', first_nine.find("|56|")) + 1 - first_nine.find("|56|"));
+  for (const char* product : {"CAF500", "AZE500"}) {
+    std::size_t at = input.find(std::string("\n|75|01012013|31012013|") + product);
+    first_nine += input.substr(at + 1, input.find('\n', at + 1) - at);
+  }
   struct Case {
     std::string input;
     std::vector<std::string> entries;  // the types of each record 90 line
   };
   const std::vector<Case> cases = {
       {input, {"505153545556576061", "707174757677858688", "99"}},
-      {first_nine, {"505153545556576061", "99"}},
+      {first_nine, {"505153545557606175", "99"}},
   };
   for (const Case& c : cases) {
     write_file(dir_ / "entrada.txt", c.input);

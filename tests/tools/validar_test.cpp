@@ -272,7 +272,8 @@ TEST_F(Reading, JsonFindingsParseBackToTheLines) {
       "import json,sys\n"
       "for f in json.load(open(sys.argv[1], encoding='utf-8')):\n"
       "    head = f['registro'] + (' ' + f['campo'] if f['campo'] else '') + ': ' if f['registro'] else ''\n"
-      "    sys.stdout.write('%s:%d:%d: %s%s\\n' % (f['arquivo'], f['linha'], f['coluna'], head, f['mensagem']))\n";
+      "    rule = f['regra'] + (' aviso' if f['severidade'] == 'aviso' else '')\n"
+      "    sys.stdout.write('%s:%d:%d: %s%s [%s]\\n' % (f['arquivo'], f['linha'], f['coluna'], head, f['mensagem'], rule))\n";
   write_file(dir_ / "read.py", script);
   std::string command = "cd " + shell_quote(dir_.string()) + " && python3 read.py found.json > parsed.txt";
   ASSERT_EQ(std::system(command.c_str()), 0) << json.out;
@@ -283,6 +284,37 @@ TEST_F(Reading, JsonFindingsParseBackToTheLines) {
   Outcome clean = run({"validar", "--json", "clean.txt"});
   EXPECT_EQ(clean.status, 0);
   EXPECT_EQ(clean.out, "[]\n");
+}
+
+// gerar judges the file it built by the same whole-file rules: an erro keeps it from
+// being written, naming the line of the built file; an aviso is only printed.
+TEST_F(Reading, GerarRefusesAFileValidarWouldReject) {
+  const std::string head =
+      "|10|11.222.333/0001-81|110.042.490.114|LOJA EXEMPLO LTDA|SAO PAULO|SP|1133334444|01012013|31012013|3|3|1|\n"
+      "|11|RUA DAS FLORES|12||CENTRO|01001000|MARIA DA SILVA|1133334444|\n"
+      "|50|07351962000134|647381200112|07012013|SP|01|1|8812|1102|T|732,00|732,00|51,24|0,00|0,00|7,00|N|\n";
+  const std::string item = "|54|07351962000134|01|1|8813|1102|000|1|CAF500|120,000|732,00|0,00|732,00|0,00|0,00|7,00|\n";
+  const std::string product = "|75|01012013|31012013|CAF500|09012100|CAFE|UN|0,00|7,00|0,00|0,00|\n";
+  write_file(dir_ / "entrada.txt", head + item + product);
+  write_file(dir_ / "saida.txt", "anterior");
+  Outcome refused = run({"gerar", "entrada.txt", "-o", "saida.txt"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("linha 4 do arquivo gerado: 54"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("[R54-50]"), std::string::npos) << refused.err;
+  EXPECT_EQ(read_file(dir_ / "saida.txt"), "anterior");
+
+  std::string matching = item;
+  matching.replace(matching.find("8813"), 4, "8812");
+  std::string cancelled = head;  // an aviso: a cancelled invoice with values
+  cancelled.replace(cancelled.rfind("|N|"), 3, "|S|");
+  write_file(dir_ / "entrada.txt", cancelled + matching + product);
+  Outcome written = run({"gerar", "entrada.txt", "-o", "saida.txt"});
+  EXPECT_EQ(written.status, 0) << written.err;
+  EXPECT_NE(written.err.find("[R50-CANCELADA]"), std::string::npos) << written.err;
+  Outcome checked = run({"validar", "saida.txt"});
+  EXPECT_EQ(checked.status, 0) << checked.out;
+  EXPECT_NE(checked.out.find("[R50-CANCELADA aviso]"), std::string::npos) << checked.out;
+  EXPECT_EQ(run({"validar", "--avisos-sao-erros", "saida.txt"}).status, 1);
 }
 
 TEST_F(Reading, Utf8FilesAndUsage) {

@@ -77,7 +77,7 @@ constexpr Field k75Fields[] = {
     {1, "Data Inicial", 8, Form::Date},
     {2, "Data Final", 8, Form::Date},
     {3, "Código do Produto ou Serviço", 14, Form::Text},
-    {4, "Código NCM", 8, Form::Number},
+    {.arg = 4, .name = "Código NCM", .width = 8, .form = Form::Number, .layout_text = true},
     {5, "Descrição", 53, Form::Text},
     {6, "Unidade de Medida", 6, Form::Text},
     amount(7, "Alíquota do IPI", 5),

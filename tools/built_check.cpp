@@ -1,0 +1,34 @@
+#include "built_check.hpp"
+
+#include <chrono>
+
+namespace escriturador {
+
+BuiltFileCheck::BuiltFileCheck(const std::filesystem::path& tables) {
+  esc::Inicia_SIntegra(session_, tables);
+  session_.cfop.set_recheck_interval(std::chrono::hours(24));
+  session_.ncm.set_recheck_interval(std::chrono::hours(24));
+  checker_ = std::make_unique<esc::Checker>(session_, esc::CheckOptions{},
+                                            [this](const esc::Finding& f) { found_.push_back(f); });
+}
+
+BuiltFileCheck::~BuiltFileCheck() = default;
+
+void BuiltFileCheck::line(std::string_view text) {
+  line_.text.assign(text);
+  line_.length = text.size();
+  ++line_.number;
+  checker_->line(line_);
+}
+
+void BuiltFileCheck::finish(const std::function<void(bool erro, const std::string& text)>& each) {
+  checker_->finish();
+  for (const esc::Finding& f : found_) {
+    std::string text = "linha " + std::to_string(f.line) + " do arquivo gerado: ";
+    if (!f.record.empty()) text += f.record + (f.field.empty() ? "" : " " + f.field) + ": ";
+    text += f.message + " [" + std::string(f.rule->id) + "]";
+    each(f.severity == esc::Severity::Erro, text);
+  }
+}
+
+}  // namespace escriturador
