@@ -200,3 +200,21 @@ for example in ("loja-janeiro-2013.txt", "ecf.txt", "atacado-paraiba-janeiro-201
     lines = (EXAMPLES / example).read_bytes()
     tail = b"!EAD\n" if example == "ecf.txt" else b"!90\n"
     write("session", example.removesuffix(".txt"), lines + tail + b"!fechar\n!abrir\n")
+
+
+# Reading: the examples' finished files, as the program writes them (made with the
+# program named in ESCRITURADOR_PROGRAMA, e.g. build/default/escriturador; left as they
+# are without it).
+import os
+import subprocess
+import tempfile
+
+program = os.environ.get("ESCRITURADOR_PROGRAMA")
+if program:
+    for example in ("loja-janeiro-2013.txt", "ecf.txt", "atacado-paraiba-janeiro-2013.txt",
+                    "loja-ecf-janeiro-2013.txt"):
+        with tempfile.TemporaryDirectory() as scratch:
+            out = pathlib.Path(scratch) / "arquivo.txt"
+            subprocess.run([program, "gerar", str(EXAMPLES / example), "-o", str(out)], check=True,
+                           stderr=subprocess.DEVNULL)
+            write("reading", example.removesuffix(".txt"), out.read_bytes())
