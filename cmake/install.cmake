@@ -2,6 +2,7 @@
 #
 #   lib/libescriturador.so (bin/Escriturador.dll)     the library
 #   include/escriturador.h, escriturador_exports*.inc  the C header and its export list
+#   include/escriturador_session.h                    the session interface
 #   include/escriturador.hpp, lib/libescriturador_cpp.a the C++ API, its core built in
 #   share/escriturador/cfop.res, ncm.res               the example reference tables
 #   share/escriturador/pascal/Escriturador.pas         the Pascal unit
@@ -35,6 +36,7 @@ install(TARGETS escriturador_core EXPORT EscrituradorTargets
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
   FILES_MATCHING PATTERN "escriturador.h"
                  PATTERN "escriturador.hpp"
+                 PATTERN "escriturador_session.h"
                  PATTERN "escriturador_exports*.inc")
 install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm.res
   DESTINATION ${ESC_DATADIR})

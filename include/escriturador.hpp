@@ -35,6 +35,7 @@
 #include <vector>
 
 namespace esc {
+struct Field;
 struct Layout;
 struct Session;
 }  // namespace esc
@@ -44,6 +45,56 @@ namespace escriturador {
 // A record builder's handle, as Session::builder gives it; its contents are the
 // library's own.
 using Builder = esc::Layout;
+
+// A field of a builder's table, as field_of gives it; its contents are the library's own.
+using Field = esc::Field;
+
+// Reading typed values. A person or a host types an amount as 8.460,00 and a date as
+// 31/01/2013; a builder takes the digit strings 846000 and 31012013. These functions
+// bring a typed field to what the builder takes, by the field's own table (its form
+// and implied decimals), the one reading the command-line program and the bindings
+// share. They need no Session and may be called from any thread.
+//
+// What `read_field` accepts (every text in Windows-1252 bytes):
+// - an amount (a number with implied decimals) as in Brazilian documents: 8.460,00,
+//   8460,00, 0,5 or 0; a sign, a value other than 0 without its decimal comma, more
+//   decimals than the field holds, a value too wide or any other character is refused;
+// - a number whose decimals the layout leaves open (E15's quantity): digits only;
+// - a code, count or identifier: digits, with the punctuation . / - ( ) : and spaces
+//   dropped (11.222.333/0001-81); letters, a sign, a comma or too many digits refused;
+// - a date as dd/mm/aaaa, ddmmaaaa or aaaa-mm-dd (ISO), of a year from kFirstYear to
+//   kLastYear and a day the calendar has; it goes on as ddmmaaaa; anything else is
+//   refused, quoting the date as typed and naming the forms;
+// - text as typed, with a warning naming each character the library drops (outside its
+//   field set: ' º ª ( ) ...) and when it is longer than its field;
+// - a field the session fills (record 10's CNPJ repeated) as typed.
+inline constexpr int kFirstYear = 1900;
+inline constexpr int kLastYear = 2099;
+
+struct Reading {
+  std::string value;    // what goes to the builder (Windows-1252)
+  std::string problem;  // why the field is refused, naming it (UTF-8); empty when taken
+  std::string warning;  // a remark that does not refuse it, naming it (UTF-8)
+};
+Reading read_field(const Field& field, std::string_view typed);
+// The same into `reading`, whose storage serves again field after field.
+void read_field(const Field& field, std::string_view typed, Reading& reading);
+
+// The field of `builder` that its argument `arg` (from 1) fills; null when none.
+const Field* field_of(const Builder& builder, std::size_t arg);
+
+// How a field is typed, for a host that converts its own typed values (a binding's
+// decimal numbers and dates) before read_field.
+enum class FieldKind { Text, Amount, Integer, Digits, Date };
+struct FieldInfo {
+  int arg = 0;
+  std::string_view name;  // UTF-8, as "Valor Total"; lives as long as the program
+  int width = 0;
+  FieldKind kind = FieldKind::Text;
+  int decimals = 0;        // Amount: its implied decimal places
+  bool from_session = false;  // the builder takes record 10's value instead
+};
+FieldInfo field_info(const Field& field);
 
 // A line or a message in the session's own buffers, valid until the next call on the
 // same session.
@@ -60,7 +111,29 @@ struct Settings {
   // Writes a date value (days since 30/12/1899) as the period text shows it; null for
   // the pattern dd/MM/yyyy.
   std::string (*period_date)(double date_value) = nullptr;
+  // What the session asks of its reference tables cfop.res and ncm.res:
+  // - Required: both must be in the folder and hold codes; opening fails otherwise
+  //   (TablesError naming the folder), since every CFOP or NCM would then read invalid;
+  // - None: the session opens without tables (the folder is not read); a line that
+  //   looks a code up is refused with "sem tabela de CFOP" / "sem tabela de NCM" in
+  //   place of its invalid-code message;
+  // - AsFound: a missing or empty table makes every code invalid, as the C exports
+  //   answer (they keep that for their callers).
+  enum class Tables { Required, None, AsFound };
+  Tables tables = Tables::Required;
 };
+
+// Opening a session whose tables cannot serve; what() names the folder and the table
+// (UTF-8).
+class TablesError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Why the tables in `folder` cannot serve a session (UTF-8, naming the folder and the
+// table: missing, unreadable, or holding no code after its heading); empty when both
+// serve.
+std::string unusable_tables(const std::filesystem::path& folder);
 
 // A refused line: "-2   CNPJ ou CPF Inválido :: 07351962000135" is code 2, text
 // "CNPJ ou CPF Inválido :: 07351962000135" (Windows-1252, as the line), field "CNPJ ou
@@ -100,7 +173,8 @@ class Session {
  public:
   // A closed session: open() it before building.
   Session();
-  // An open session whose reference tables cfop.res and ncm.res are in `tables`.
+  // An open session whose reference tables cfop.res and ncm.res are in `tables`; throws
+  // TablesError as open() does.
   explicit Session(const std::filesystem::path& tables, const Settings& settings = {});
   ~Session();
   Session(Session&&) noexcept;
@@ -121,7 +195,9 @@ class Session {
   Line ead();
 
   // Opens the session on the tables in `tables` (Inicia_SIntegra). An open session stays
-  // as it is, but that its tables are looked at again by the next lookup.
+  // as it is, but that its tables are looked at again by the next lookup. With
+  // settings.tables Required (the default), throws TablesError and stays closed when
+  // the tables cannot serve.
   void open(const std::filesystem::path& tables, const Settings& settings = {});
   // Closes it (Finaliza_SIntegra): the period and the counters stay until the next
   // open, the E lines' digest goes.
@@ -131,6 +207,8 @@ class Session {
   // The handle of a builder ("Registro50"; "50" is taken as "Registro50"), null for an
   // unknown name; it lives as long as the program.
   static const Builder* builder(std::string_view name);
+  // How many fields the builder takes.
+  static std::size_t arguments(const Builder& builder);
   // The builder's line or message, formatted in the session's own buffers. The fields
   // are the builder's in order; missing ones are empty. Allocates nothing once the
   // buffers have grown to the widest line run.

@@ -17,17 +17,17 @@
 namespace escriturador {
 
 template <std::size_t>
-using Field = const ShortString*;
+using FieldArg = const ShortString*;
 
 template <class Out, class Indexes>
 struct BuilderOf;
 template <class Out, std::size_t... I>
 struct BuilderOf<Out, std::index_sequence<I...>> {
-  using type = void(ESC_CALL*)(Out, Field<I>...);
+  using type = void(ESC_CALL*)(Out, FieldArg<I>...);
 };
 // The type of a builder of `n` fields whose result goes through `Out`.
 template <class Out, std::size_t n>
-using Builder = typename BuilderOf<Out, std::make_index_sequence<n>>::type;
+using BuilderFn = typename BuilderOf<Out, std::make_index_sequence<n>>::type;
 
 enum class Result { Short, Wide };
 
@@ -42,7 +42,7 @@ struct RecordExport {
 // the calls below go through the declared type or the program does not compile.
 template <class Declared, class Out, std::size_t n>
 consteval std::size_t fields_of() {
-  static_assert(std::is_same_v<Declared, Builder<Out, n>>,
+  static_assert(std::is_same_v<Declared, BuilderFn<Out, n>>,
                 "a record builder's field count disagrees with its declaration");
   return n;
 }
@@ -83,7 +83,7 @@ inline constexpr bool kHasDigestLine = false
 
 template <class Out, std::size_t... I>
 void call_builder(AnyFunction f, Out out, const ShortString* const* fields, std::index_sequence<I...>) {
-  reinterpret_cast<Builder<Out, sizeof...(I)>>(f)(out, fields[I]...);
+  reinterpret_cast<BuilderFn<Out, sizeof...(I)>>(f)(out, fields[I]...);
 }
 
 template <class Out>

@@ -181,6 +181,9 @@ std::string unreadable_tables(const std::filesystem::path& dir) {
       return "não foi possível ler " + table.string() + " (" + why + "); a biblioteca lê cfop.res e ncm.res da pasta " +
              dir.string() + ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   }
+  // A table with no code (empty, or its heading alone) would make every code invalid.
+  if (std::string why = escriturador::unusable_tables(dir); !why.empty())
+    return why + ": ponha lá as tabelas em vigor ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   return {};
 }
 

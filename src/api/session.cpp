@@ -3,12 +3,14 @@
 #include "escriturador.hpp"
 
 #include <charconv>
+#include <fstream>
 
 #include "records/catalog.hpp"
 #include "records/checks.hpp"
 #include "records/ecf/ead.hpp"
 #include "records/engine.hpp"
 #include "records/totals.hpp"
+#include "session/reference_file.hpp"
 #include "session/session.hpp"
 #include "validate/reference_codes.hpp"
 
@@ -17,6 +19,8 @@ namespace escriturador {
 struct Session::State {
   esc::Session session;
   std::string closing;  // the last record 90 or EAD answer, for the views
+  bool without_tables = false;
+  std::string rewritten;  // a message about a missing table, for the views
 };
 
 namespace {
@@ -46,6 +50,26 @@ Line answer(const esc::Built& built, const esc::Layout* layout) {
   return Line::refused(std::move(e));
 }
 
+// The table a check looks its code up in, when it does.
+std::string_view table_of(const esc::Check* c) {
+  if (c == nullptr) return {};
+  if (c->test == &esc::checks::valid_in_session<esc::Verifica_CFOP>) return "sem tabela de CFOP";
+  if (c->test == &esc::checks::valid_in_session<esc::Verifica_NCM>) return "sem tabela de NCM";
+  return {};
+}
+
+// A session opened without tables: the invalid-code message of a lookup becomes what it
+// is, the want of a table ("-10  ... (CFOP) Inválido :: 1101" -> "-10  sem tabela de
+// CFOP :: 1101"). False when the message is about anything else.
+bool rewrite_for_missing_table(std::string_view message, const esc::Check* failed, std::string& out) {
+  const std::string_view missing = table_of(failed);
+  if (missing.empty() || !message.starts_with(failed->text) || failed->text.size() < 5) return false;
+  out.assign(message.substr(0, 5)).append(missing);
+  if (failed->text.ends_with(" :: ")) out.append(" :: ");
+  out.append(message.substr(failed->text.size()));
+  return true;
+}
+
 Line usage_error(std::string text) {
   Error e;
   e.code = 1;
@@ -69,8 +93,44 @@ Session::~Session() {
 Session::Session(Session&&) noexcept = default;
 Session& Session::operator=(Session&&) noexcept = default;
 
+std::string unusable_tables(const std::filesystem::path& folder) {
+  for (const char* name : {"cfop.res", "ncm.res"}) {
+    const std::filesystem::path table = folder / name;
+    esc::ReferenceFile file;
+    file.set_path(table);
+    // Widths as the lookups read them; any width counts the lines the same.
+    if (file.count(esc::ReferenceFile::kMaxWidth) > 0) continue;
+    std::error_code ec;
+    const std::string where = "\"" + folder.string() + "\"";
+    if (!std::filesystem::exists(table, ec))
+      return "a pasta de tabelas " + where + " não tem " + name;
+    if (!std::filesystem::is_regular_file(table, ec))
+      return "na pasta de tabelas " + where + ", " + name + " não é um arquivo";
+    std::ifstream readable(table, std::ios::binary);
+    if (!readable) return "na pasta de tabelas " + where + ", " + name + " não pode ser lido";
+    return "na pasta de tabelas " + where + ", " + name + " não tem nenhum código depois do cabeçalho";
+  }
+  return {};
+}
+
 void Session::open(const std::filesystem::path& tables, const Settings& settings) {
   esc::Session& s = state_->session;
+  if (!s.open) {
+    if (settings.tables == Settings::Tables::Required) {
+      if (std::string why = unusable_tables(tables); !why.empty()) throw TablesError(why);
+    }
+    state_->without_tables = settings.tables == Settings::Tables::None;
+  }
+  if (state_->without_tables) {
+    // No folder is read: the lookups find no file and the messages say why.
+    s.cfop.set_recheck_interval(settings.tables_trusted_for);
+    s.ncm.set_recheck_interval(settings.tables_trusted_for);
+    if (!s.open) s.write_date = settings.period_date;
+    esc::Inicia_SIntegra(s, std::filesystem::path());
+    s.cfop.set_path({});
+    s.ncm.set_path({});
+    return;
+  }
   s.cfop.set_recheck_interval(settings.tables_trusted_for);
   s.ncm.set_recheck_interval(settings.tables_trusted_for);
   if (!s.open) s.write_date = settings.period_date;
@@ -92,6 +152,8 @@ const Builder* Session::builder(std::string_view name) {
   return esc::find_layout(std::string_view(full, kPrefix.size() + name.size()));
 }
 
+std::size_t Session::arguments(const Builder& builder) { return esc::arguments(builder); }
+
 Line Session::build(std::string_view builder_name, std::span<const std::string_view> fields) {
   const esc::Layout* layout = builder(builder_name);
   std::string name(builder_name);
@@ -100,11 +162,17 @@ Line Session::build(std::string_view builder_name, std::span<const std::string_v
   if (fields.size() != esc::arguments(*layout))
     return usage_error(name + " takes " + std::to_string(esc::arguments(*layout)) + " fields, " +
                        std::to_string(fields.size()) + " given");
-  return answer(esc::build(state_->session, *layout, fields), layout);
+  esc::Built built = esc::build(state_->session, *layout, fields);
+  if (!built.accepted && state_->without_tables &&
+      rewrite_for_missing_table(built.text, built.failed, state_->rewritten))
+    built.text = state_->rewritten;
+  return answer(built, layout);
 }
 
 LineView Session::line(const Builder& builder, std::span<const std::string_view> fields) {
   const esc::BuiltView b = esc::build_in_place(state_->session, builder, fields);
+  if (!b.accepted && state_->without_tables && rewrite_for_missing_table(b.text, b.failed, state_->rewritten))
+    return {false, state_->rewritten};
   return {b.accepted, b.text};
 }
 

@@ -28,6 +28,8 @@ extern "C" ESC_API void ESC_CALL Inicia_SIntegra(void) {
       // The reference files are trusted for this long between looks at them, so that
       // lookups in a row make no system call (the freshness the header promises).
       settings.tables_trusted_for = std::chrono::milliseconds(100);
+      // A missing table makes its codes invalid, the answer these exports have always given.
+      settings.tables = escriturador::Settings::Tables::AsFound;
       if (!s.is_open()) settings.period_date = user_short_date();
       s.open(dir, settings);  // when open: only a fresh look at the reference files
     });

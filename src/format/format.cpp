@@ -78,6 +78,8 @@ void append_width(std::string& out, int width, Write write) {
 
 const std::string_view kFieldCharset = kFieldChars;
 
+bool InFieldCharset(char c) { return kFieldTable[static_cast<unsigned char>(c)]; }
+
 std::string_view TrimLeftBlanks(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   return s;

@@ -10,6 +10,8 @@ namespace esc {
 // The characters FormatoAlfa keeps (compared in their ASCII upper-case form, so a-z
 // are kept too, in their own case).
 extern const std::string_view kFieldCharset;
+// Whether FormatoAlfa keeps the byte `c` (one of kFieldCharset, in either case).
+bool InFieldCharset(char c);
 inline constexpr std::string_view kDigits = "0123456789";
 inline constexpr std::string_view kLettersAndDigits =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

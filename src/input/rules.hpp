@@ -8,32 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "escriturador.hpp"
 #include "records/engine.hpp"
 
 namespace escriturador {
 
-// A field as typed by the user, in Windows-1252 bytes, made into what the library takes.
-struct Reading {
-  std::string value;    // what goes to the library
-  std::string problem;  // why the field is refused (UTF-8); empty when it is taken
-  std::string warning;  // a remark that does not refuse it (UTF-8)
-};
-
-// Reads `typed` as the field `f` wants it:
-// - an amount (a Number with implied decimals) as in Brazilian documents: 8.460,00,
-//   8460,00, 0,5 or 0; its digits, decimals filled in, go to the library;
-// - a Number whose decimals the layout leaves open: digits only;
-// - a code, count or identifier (a Number with no decimals) and a date: digits, with
-//   the punctuation of CNPJ, CPF, CEP, telephone numbers, dates and times
-//   (. / - ( ) : and spaces) dropped; a value with more digits than the field is refused;
-// - text as it stands, with a warning when it is longer than its field.
-// Fields filled in from the session take any value, as the library ignores it.
-Reading read_field(const esc::Field& f, std::string_view typed);
-// The same into `reading`, whose storage serves again field after field.
-void read_field(const esc::Field& f, std::string_view typed, Reading& reading);
-
-// The field of `layout` that argument `arg` fills, or null.
-const esc::Field* field_of(const esc::Layout& layout, std::size_t arg);
+// Reading a typed field (read_field, field_of) is the C++ API's, shared with every host.
+using escriturador::Field;
 
 // The form of a field in words, for `campos` (UTF-8).
 std::string describe_form(const esc::Field& f);

@@ -85,6 +85,14 @@ bool ReferenceFile::contains(std::string_view code, std::size_t width) const {
   return std::binary_search(codes_->sorted.begin(), codes_->sorted.end(), make_code(code));
 }
 
+std::size_t ReferenceFile::count(std::size_t width) const {
+  refresh(width);
+  std::lock_guard<std::mutex> hold(mutex_);
+  if (codes_ == nullptr) return 0;
+  return static_cast<std::size_t>(
+      std::count_if(codes_->sorted.begin(), codes_->sorted.end(), [](const Code& c) { return c.size > 0; }));
+}
+
 void ReferenceFile::refresh(std::size_t width) const {
   const std::size_t w = std::min(width, kMaxWidth);
   const Clock::time_point start = Clock::now();

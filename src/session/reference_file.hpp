@@ -31,6 +31,10 @@ class ReferenceFile {
   // interval ago.
   bool contains(std::string_view code, std::size_t width) const;
 
+  // How many codes the file holds (blank lines aside), read afresh where it changed; 0
+  // when it cannot be read.
+  std::size_t count(std::size_t width) const;
+
   // Brings the kept codes up to date: reads the file again when its identity (size,
   // modification and change times, device and inode or file index) differs from the
   // one last read. Copying with preserved times cannot keep the change time, and a

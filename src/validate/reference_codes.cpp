@@ -15,6 +15,9 @@ bool Verifica_CFOP(const Session& session, std::string_view cfop) {
   return session.open && session.cfop.contains(cfop, kCfopWidth);
 }
 
+std::size_t cfop_codes(const Session& session) { return session.cfop.count(kCfopWidth); }
+std::size_t ncm_codes(const Session& session) { return session.ncm.count(kNcmWidth); }
+
 void refresh_cfop(const Session& session) { session.cfop.refresh(kCfopWidth); }
 void refresh_ncm(const Session& session) { session.ncm.refresh(kNcmWidth); }
 

@@ -574,6 +574,21 @@ TEST_F(Program, EveryMisuseIsRefusedBeforeAnyHarm) {
       {"no reference tables", valid_input(), {"-o", "saida.txt"},
        [&](const fs::path&) { fs::create_directories(other_folder); }, {"ESCRITURADOR_TABELAS=" + other_folder}, 1,
        "escriturador: n\xC3\xA3o foi poss\xC3\xADvel ler " + other_folder + "/cfop.res"},
+      {"a reference table with its heading alone", valid_input(), {"-o", "saida.txt"},
+       [&](const fs::path&) {
+         fs::create_directories(other_folder);
+         write_file(fs::path(other_folder) / "cfop.res", "CFOP\r\n\r\n");
+         fs::copy_file(kExamples + "/../data/ncm.res", fs::path(other_folder) / "ncm.res");
+       },
+       {"ESCRITURADOR_TABELAS=" + other_folder}, 1,
+       "escriturador: na pasta de tabelas \"" + other_folder + "\", cfop.res n\xC3\xA3o tem nenhum c\xC3\xB3" "digo"},
+      {"an empty reference table", valid_input(), {"-o", "saida.txt"},
+       [&](const fs::path&) {
+         fs::create_directories(other_folder);
+         fs::copy_file(kExamples + "/../data/cfop.res", fs::path(other_folder) / "cfop.res");
+         write_file(fs::path(other_folder) / "ncm.res", "");
+       },
+       {"ESCRITURADOR_TABELAS=" + other_folder}, 1, "ncm.res n\xC3\xA3o tem nenhum c\xC3\xB3" "digo"},
       {"an amount without its decimal comma", k10 + "\n" + k11 + "\n" + k50_with(10, "8460") + "\n", {"-o", "saida.txt"},
        nullptr, {}, 1,
        "entrada.txt:3: 50: campo 10 (Valor Total): \"8460\" n\xC3\xA3o tem v\xC3\xADrgula decimal"},
@@ -699,6 +714,70 @@ TEST_F(Program, DashWritesToStandardOutputAndLongTextIsAWarning) {
   EXPECT_EQ(r.out, "");
 }
 
+// Dates by one rule: ISO is read as ISO, not as digits; a form the program does not
+// know and an implausible year are refused, quoting the date as typed.
+TEST_F(Program, DatesAreReadByOneRule) {
+  const std::string iso10 =
+      "|10|14572338000122|254128735108|DOCERIA|CAMPOS DO JORD\xC3\x83O|SP|1236621845|2013-01-01|31/01/2013|3|3|1|";
+  write_file(dir_ / "entrada.txt", iso10 + "\n" + k11 + "\n" + k50_with(3, "2013-01-03") + "\n");
+  Outcome r = run({"gerar", "entrada.txt", "-o", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> lines = crlf_lines(r.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].substr(107, 16), "2013010120130131");
+  EXPECT_EQ(lines[2].substr(30, 8), "20130103");
+
+  const std::vector<Fault> faults = {
+      {k50_with(3, "2012-12-01"), "50", "fora do per\xC3\xADodo"},  // read as ISO: 01/12/2012, before the period
+      {k50_with(3, "5/2/2013"), "50",
+       "campo 3 (Data de Emiss\xC3\xA3o/Recebimento): \"5/2/2013\" n\xC3\xA3o \xC3\xA9 uma data na forma dd/mm/aaaa, "
+       "ddmmaaaa ou aaaa-mm-dd (seria 05/02/2013?)"},
+      {k50_with(3, "20121201"), "50", "\"20121201\" tem o ano 1201"},
+  };
+  std::string input = k10 + "\n" + k11 + "\n";
+  for (const Fault& f : faults) input += f.line + "\n";
+  write_file(dir_ / "entrada.txt", input);
+  r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
+  EXPECT_EQ(r.status, 1);
+  for (std::size_t i = 0; i < faults.size(); ++i) {
+    const std::string where = "entrada.txt:" + std::to_string(i + 3) + ": 50: ";
+    const std::size_t at = r.err.find(where);
+    ASSERT_NE(at, std::string::npos) << r.err;
+    EXPECT_NE(r.err.substr(at, r.err.find('\n', at) - at).find(faults[i].text), std::string::npos) << r.err;
+  }
+
+  // Record 10's period from the year 1 to the year 9999 is no period; a line is refused
+  // at its first refused field, so each end is tried on its own.
+  const std::vector<std::pair<std::string, std::string>> periods = {
+      {"01/01/0001|31/01/2013", "entrada.txt:1: 10: campo 7 (Data Inicial): \"01/01/0001\" tem o ano 0001"},
+      {"01/01/2013|31/12/9999", "entrada.txt:1: 10: campo 8 (Data Final): \"31/12/9999\" tem o ano 9999"},
+      {"01/01/0001|31/12/9999", "entrada.txt:1: 10: campo 7 (Data Inicial): \"01/01/0001\" tem o ano 0001"},
+  };
+  for (const auto& [period, text] : periods) {
+    SCOPED_TRACE(period);
+    write_file(dir_ / "entrada.txt",
+               "|10|14572338000122|254128735108|DOCERIA|CAPIVARI|SP|1236621845|" + period + "|3|3|1|\n" + k11 + "\n");
+    r = run({"gerar", "entrada.txt", "-o", "saida.txt"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(text), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "saida.txt"));
+  }
+}
+
+// Every character the library drops is named with its field; blanks around a value are
+// no loss.
+TEST_F(Program, DroppedCharactersAreNamedAndTrimmedBlanksAreNot) {
+  write_file(dir_ / "entrada.txt", k10 + "\n|11|\xC3\x81GUA D'OURO N\xC2\xBA" "1 1\xC2\xAA|1475||CAPIVARI|12460000|MARIA|1236621844|\n" +
+                                       k50_with(9, " T ") + "\n");
+  Outcome r = run({"gerar", "entrada.txt", "-o", "-"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(crlf_lines(r.out)[1].substr(2, 16), "\xC1GUA DOURO N1 1 ");
+  EXPECT_EQ(r.err,
+            "entrada.txt:2: 11: aviso: campo 1 (Logradouro): \"\xC3\x81GUA D'OURO N\xC2\xBA" "1 1\xC2\xAA\" perde os caracteres "
+            "\"'\", \"\xC2\xBA\" e \"\xC2\xAA\", que o campo n\xC3\xA3o aceita\n"
+            "sa\xC3\xAD" "da padr\xC3\xA3o: 4 linhas (10: 1, 11: 1, 50: 1, 90: 1) escritas\n");
+}
+
 class Interrupted : public Program {
  protected:
   // Starts `args`, and sends `signal` once the program is seen writing its output.
@@ -746,7 +825,7 @@ TEST_F(Program, CamposTeachesEachRecordsFields) {
     std::vector<std::string> parts;
   };
   const std::vector<Case> cases = {
-      {"10", {"Registro 10 (SINTEGRA): 11 campos; linha de 126 caracteres", " 7  Data Inicial\n    8 posi\xC3\xA7\xC3\xB5" "es; data ddmmaaaa",
+      {"10", {"Registro 10 (SINTEGRA): 11 campos; linha de 126 caracteres", " 7  Data Inicial\n    8 posi\xC3\xA7\xC3\xB5" "es; data dd/mm/aaaa, ddmmaaaa ou aaaa-mm-dd",
               " 1  CNPJ ou CPF\n    14 posi\xC3\xA7\xC3\xB5" "es; inteiro\n    verifica: -6   CGC/MF ou CPF Inv\xC3\xA1lido\n",
               " 9  C\xC3\xB3" "digo de Conv\xC3\xAAnio\n    1 posi\xC3\xA7\xC3\xA3o; texto\n"}},
       {"50", {"10  Valor Total\n    13 posi\xC3\xA7\xC3\xB5" "es; valor com 2 casas decimais\n",

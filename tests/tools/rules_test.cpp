@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "format/ansi.hpp"
 #include "records/catalog.hpp"
 #include "input/rules.hpp"
 
@@ -82,8 +83,26 @@ TEST(ReadField, AmountsCodesAndDatesAsTyped) {
       {&kPhone, "(11) 3333-4444", "1133334444", ""},
       {&kDate, "31/01/2013", "31012013", ""},
       {&kDate, "31012013", "31012013", ""},
-      {&kDate, "3l012013", "", "uma data (ddmmaaaa) se escreve só com algarismos"},
-      {&kDate, "310120130", "", "tem 9 algarismos; o campo tem 8"},
+      {&kDate, "2013-01-31", "31012013", ""},
+      {&kDate, " 29/02/2012 ", "29022012", ""},
+      {&kDate, "00000000", "00000000", ""},
+      {&kDate, "", "", ""},
+      // Dates by one rule: the three forms, a real day, a plausible year; the message
+      // quotes the date as typed and names the forms.
+      {&kDate, "3l012013", "", "\"3l012013\" não é uma data na forma dd/mm/aaaa, ddmmaaaa ou aaaa-mm-dd"},
+      {&kDate, "310120130", "", "não é uma data na forma"},
+      {&kDate, "5/2/2013", "", "\"5/2/2013\" não é uma data na forma dd/mm/aaaa, ddmmaaaa ou aaaa-mm-dd (seria 05/02/2013?)"},
+      {&kDate, "2012/12/01", "", "não é uma data na forma"},
+      {&kDate, "31.01.2013", "", "não é uma data na forma"},
+      {&kDate, "31-01-2013", "", "não é uma data na forma"},
+      {&kDate, "20121201", "", "tem o ano 1201; as datas vão de 1900 a 2099"},
+      {&kDate, "01/01/0001", "", "tem o ano 0001"},
+      {&kDate, "31/12/9999", "", "tem o ano 9999"},
+      {&kDate, "1899-12-31", "", "tem o ano 1899"},
+      {&kDate, "01/13/2013", "", "não há mês 13"},
+      {&kDate, "29/02/2013", "", "o mês 02/2013 tem 28 dias"},
+      {&kDate, "2013-04-31", "", "o mês 04/2013 tem 30 dias"},
+      {&kDate, "00/01/2013", "", "o mês 01/2013 tem 31 dias"},
       // Text is taken as it stands.
       {&kName, "PADARIA", "PADARIA", ""},
       {&kIe, "110.042.490.114", "110.042.490.114", ""},
@@ -101,6 +120,39 @@ TEST(ReadField, AmountsCodesAndDatesAsTyped) {
       EXPECT_EQ(r.problem.rfind("campo ", 0), 0u) << "the message names the field: " << r.problem;
     }
     EXPECT_EQ(r.warning, "");
+  }
+}
+
+// Text goes as typed; the warning names each character the library will not write and
+// the field, and blanks at either end are no loss.
+TEST(ReadField, DroppedCharactersAreNamed) {
+  const Field kNome{3, "Razão Social", 35, Form::Text};
+  const Field kTipo{10, "Tipo", 1, Form::Text};
+  struct Case {
+    const Field* field;
+    std::string typed;  // UTF-8 here, Windows-1252 to the reader
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {&kNome, "ÁGUA D'OURO Nº1 1ª",
+       "campo 3 (Razão Social): \"ÁGUA D'OURO Nº1 1ª\" perde os caracteres \"'\", \"º\" e \"ª\", que o campo não aceita"},
+      {&kNome, "CAFÉ (pct 5kg)", "campo 3 (Razão Social): \"CAFÉ (pct 5kg)\" perde os caracteres \"(\" e \")\", que o campo não aceita"},
+      {&kNome, "TAB\tAQUI", "perde o caractere U+0009, que o campo não aceita"},
+      {&kNome, "AÇÚCAR & CIA. - LTDA/ME", ""},
+      {&kTipo, " T ", ""},
+      {&kTipo, "T  ", ""},
+      {&kTipo, "TX", "campo 10 (Tipo): \"TX\" tem 2 caracteres; cabem 1, o resto fica de fora"},
+      {&kTipo, "T'X", "campo 10 (Tipo): \"T'X\" perde o caractere \"'\", que o campo não aceita; tem 2 caracteres; cabem 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    escriturador::Reading r = read_field(*c.field, esc::Utf8ToAnsi(c.typed));
+    EXPECT_EQ(r.problem, "");
+    EXPECT_EQ(r.value, esc::Utf8ToAnsi(c.typed));
+    if (c.warning.empty())
+      EXPECT_EQ(r.warning, "");
+    else
+      EXPECT_NE(r.warning.find(c.warning), std::string::npos) << r.warning;
   }
 }
 

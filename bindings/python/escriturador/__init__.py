@@ -2,38 +2,54 @@
 57/95) and of the fiscal-printer electronic file, built by the shared library through
 ctypes.
 
-    import escriturador
+    import datetime, decimal, escriturador
 
     lib = escriturador.Library()            # or Library("/path/libescriturador.so")
     with lib.session(tables="/usr/share/escriturador") as s:
-        linha = s.registro("10", "14572338000122", "254128735108", ...)
-        linha = s.Registro11(logradouro="AVENIDA ...", numero="1475", ...)
+        linha = s.registro("10", "14572338000122", "254128735108", ..., "01/01/2013", ...)
+        linha = s.Registro50(..., valor_total=decimal.Decimal("3412.50"), ...)
         for linha in s.registro90():
             ...
 
-Fields and lines are Python strings: the module encodes the fields in Windows-1252,
-the code page of the fiscal files, and decodes the lines. Fields are text as typed:
-dates ddmmaaaa, amounts digit strings with their implied decimals ("150000" is
-1500,00). A refused line raises EscrituradorError with the library's code and text.
+Fields are typed values, read as the command-line program reads them, by the field's
+own table: an amount is a Decimal, an int, a float (read through its shortest repr,
+so 0.1 is 0,1) or a Brazilian string ("1.234,56", "0,5"); a date is a datetime.date or
+"dd/mm/aaaa" ("ddmmaaaa" and ISO "aaaa-mm-dd" too); codes and identifiers are ints or
+strings, punctuation allowed ("11.222.333/0001-81"); text is a string. A negative
+amount, more decimals than the field holds, None, text in a number or a date that does
+not exist raises FieldValueError naming the field; a character the library drops from
+a text, or a text longer than its field, gives an EscrituradorWarning. The raw digit
+strings of the C exports ("341250" for 3.412,50) are taken as they stand with
+registro(..., bruto=True). Lines are Python strings: the module encodes the fields in
+Windows-1252, the code page of the fiscal files, and decodes the lines. A refused line
+raises EscrituradorError with the library's code and text.
+
+Every Session is independent (its own taxpayer, period, counters and tables): a
+program writes as many files at once as it wants, one Session per file, on any threads
+(one thread at a time per Session).
 
 The library is found at the path given to Library, else at the path in the environment
 variable ESCRITURADOR_BIBLIOTECA, else by the system's own search (libescriturador.so,
 Escriturador.dll). The reference tables cfop.res and ncm.res are read from the folder
 given to session(), else from ESCRITURADOR_TABELAS, else from beside the Python
-executable.
-
-The library keeps one session per process: one file is written at a time.
+executable; a folder without them, or with tables that hold no code, raises
+TablesError naming it (session(without_tables=True) opens without them, and a line
+that looks a code up is then refused with "sem tabela de CFOP").
 """
 
 import ctypes
+import datetime
+import decimal
+import math
 import os
 import re
 import sys
-import threading
+import warnings
 
 from ._exports import RECORDS, VALIDATORS
 
-__all__ = ["Library", "Session", "EscrituradorError", "RECORDS", "VALIDATORS"]
+__all__ = ["Library", "Session", "EscrituradorError", "FieldValueError", "TablesError",
+           "EscrituradorWarning", "RECORDS", "VALIDATORS"]
 
 ENCODING = "cp1252"
 
@@ -54,6 +70,41 @@ class EscrituradorError(Exception):
         self.text = message[5:]
         self.message = message
         super().__init__(f"{record}: {message}")
+
+
+class FieldValueError(ValueError):
+    """A field the reader refused, before the library saw the line: `record`, `arg`
+    (from 1) and `message`, which names the field ("campo 10 (Valor Total): ...")."""
+
+    def __init__(self, record, arg, message):
+        self.record = record
+        self.arg = arg
+        self.message = message
+        super().__init__(f"{record}: {message}")
+
+
+class TablesError(OSError):
+    """A session whose reference tables cannot serve; the message names the folder."""
+
+
+class EscrituradorWarning(UserWarning):
+    """A field taken, with a remark: characters the library drops, text cut."""
+
+
+# Field kinds of esc_field_info (escriturador_session.h).
+_TEXT, _AMOUNT, _INTEGER, _DIGITS, _DATE, _FROM_SESSION = range(6)
+_LINE_CAPACITY = 1024  # ESC_LINE_CAPACITY
+_ACCEPTED, _REFUSED = 1, 0
+_WITHOUT_TABLES = 1
+
+
+def _decimal_text(number):
+    """A Decimal as the reader takes an amount: a decimal comma, no exponent, no
+    trailing zeros after it (a Decimal is a value, not a written form)."""
+    text = format(number, "f")
+    if "." in text:
+        text = text.rstrip("0").rstrip(".")
+    return text.replace(".", ",")
 
 
 def _short(text):
@@ -81,14 +132,12 @@ def _parameter_names(c_params):
 class Library:
     """The loaded library, its record builders and validators by name."""
 
-    _lock = threading.Lock()
 
     def __init__(self, path=None):
         if path is None:
             path = os.environ.get("ESCRITURADOR_BIBLIOTECA") or _DEFAULT_NAME
         self.path = os.fspath(path)
         self._dll = _CALLING(self.path)
-        self._session = None
         wide = ctypes.c_void_p
         self._declare("Inicia_SIntegra", None, [])
         self._declare("Finaliza_SIntegra", None, [])
@@ -97,8 +146,17 @@ class Library:
         self._declare("Libera_WideString", None, [wide])
         self._declare("Verifica_InscEst", ctypes.c_ubyte, [wide, wide])
         self._declare("Calcula_Hash_MD5", None, [ctypes.POINTER(wide), wide])
-        self._declare("Registro90", None, [ctypes.c_char_p, ctypes.c_int32])
-        self._declare("RegistroEAD", None, [ctypes.c_char_p])
+        handle, text, size = ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int32
+        number = ctypes.POINTER(ctypes.c_int32)
+        self._declare("esc_session_open", handle, [text, size, text, size])
+        self._declare("esc_session_close", None, [handle])
+        self._declare("esc_session_build", size,
+                      [handle, text, ctypes.POINTER(text), size, text, size])
+        self._declare("esc_session_totals_line", size, [handle, size, text, size])
+        self._declare("esc_session_ead", size, [handle, text, size])
+        self._declare("esc_read_field", size, [text, size, text, text, size, text, size])
+        self._declare("esc_field_info", size, [text, size, text, size, number, number, number])
+        self._fields = {}  # (builder, arg) -> (name, kind, decimals)
 
     def _declare(self, name, result, arguments):
         function = getattr(self._dll, name)
@@ -111,9 +169,72 @@ class Library:
         self._dll.Info_Versao(out)
         return _text(out)
 
-    def session(self, tables=None):
-        """A Session (a context manager) over the library's one session."""
-        return Session(self, tables)
+    def session(self, tables=None, without_tables=False):
+        """A new Session (a context manager), independent of every other."""
+        return Session(self, tables, without_tables)
+
+    def field(self, record, arg):
+        """How argument `arg` (from 1) of `record` is typed: (name, kind, decimals), or
+        None when the builder has no such argument."""
+        key = (record, arg)
+        found = self._fields.get(key)
+        if found is None and key not in self._fields:
+            name = ctypes.create_string_buffer(256)
+            kind, decimals = ctypes.c_int32(), ctypes.c_int32()
+            if self._dll.esc_field_info(record.encode("ascii"), arg, name, 256, ctypes.byref(kind),
+                                        None, ctypes.byref(decimals)) == _ACCEPTED:
+                found = (name.value.decode("utf-8"), kind.value, decimals.value)
+            self._fields[key] = found
+        return found
+
+    def read_field(self, record, arg, value):
+        """`value` read as argument `arg` of `record` wants it: the text the builder
+        takes (Windows-1252 bytes) and a remark (a warning, or ""); raises
+        FieldValueError naming the field."""
+        field = self.field(record, arg)
+        if field is None:
+            raise TypeError(f"{record} has no argument {arg}")
+        name, kind, decimals = field
+        typed = self._typed(record, arg, name, kind, value)
+        out = ctypes.create_string_buffer(max(256, len(typed or b"") + 1))
+        remark = ctypes.create_string_buffer(1024)
+        answer = self._dll.esc_read_field(record.encode("ascii"), arg, typed, out, len(out), remark, 1024)
+        if answer != _ACCEPTED:
+            raise FieldValueError(record, arg, remark.value.decode("utf-8", errors="replace"))
+        return out.value, remark.value.decode("utf-8", errors="replace")
+
+    @staticmethod
+    def _typed(record, arg, name, kind, value):
+        """A Python value as the text the reader reads (None stays None: no value)."""
+        def wrong(what):
+            return FieldValueError(record, arg, f"campo {arg} ({name}): {what}")
+        if value is None:
+            return None
+        if isinstance(value, str):
+            return value.encode(ENCODING)
+        if isinstance(value, bool):
+            raise wrong(f"{value!r} não é um valor do campo")
+        if isinstance(value, (datetime.date, datetime.datetime)):
+            if kind != _DATE:
+                raise wrong(f"{value!r} é uma data; o campo não é")
+            return f"{value.day:02d}/{value.month:02d}/{value.year:04d}".encode("ascii")
+        if kind == _DATE:
+            raise wrong(f"{value!r}: uma data é datetime.date ou texto dd/mm/aaaa")
+        if isinstance(value, float):
+            if not math.isfinite(value):
+                raise wrong(f"{value!r} não é um número")
+            # The shortest repr is the number the program wrote: 0.1 is 0,1, not 0,1000000000000000055.
+            value = decimal.Decimal(repr(value))
+        if isinstance(value, int):
+            value = decimal.Decimal(value)
+        if isinstance(value, decimal.Decimal):
+            if not value.is_finite():
+                raise wrong(f"{value!r} não é um número")
+            text = _decimal_text(value)
+            if kind == _AMOUNT and "," not in text:
+                text += ",0"
+            return text.encode("ascii")
+        raise wrong(f"{type(value).__name__} não é um valor do campo")
 
     # Validators and the digest need no session (CFOP and NCM excepted).
     def verifica(self, name, *values):
@@ -168,35 +289,42 @@ class Library:
 
 
 class Session:
-    """The library's session for one file, opened on entering a `with` block (or by
-    open()) and closed on leaving it (or by close()). Record builders are called as
+    """A session for one file, opened on entering a `with` block (or by open()) and
+    closed on leaving it (or by close()). Record builders are called as
     registro("50", ...) or s.Registro50(...), with the fields by position or by the
     names of the export list."""
 
-    def __init__(self, library, tables=None):
+    def __init__(self, library, tables=None, without_tables=False):
         self._lib = library
         self._tables = None if tables is None else os.fspath(tables)
-        self._builders = {}
-        self.is_open = False
+        self._without_tables = without_tables
+        self._handle = None
+
+    @property
+    def is_open(self):
+        return self._handle is not None
 
     def open(self):
-        with Library._lock:
-            if self._lib._session is not None:
-                raise RuntimeError("the library keeps one session per process; close the other first")
-            if self._tables is not None:
-                # The library reads the variable when the session opens.
-                os.environ["ESCRITURADOR_TABELAS"] = self._tables
-            self._lib._dll.Inicia_SIntegra()
-            self._lib._session = self
-            self.is_open = True
+        if self._handle is None:
+            error = ctypes.create_string_buffer(1024)
+            folder = None if self._tables is None else self._tables.encode("utf-8")
+            flags = _WITHOUT_TABLES if self._without_tables else 0
+            handle = self._lib._dll.esc_session_open(folder, flags, error, len(error))
+            if not handle:
+                raise TablesError(error.value.decode("utf-8", errors="replace"))
+            self._handle = handle
         return self
 
     def close(self):
-        with Library._lock:
-            if self.is_open:
-                self._lib._dll.Finaliza_SIntegra()
-                self._lib._session = None
-                self.is_open = False
+        if self._handle is not None:
+            self._lib._dll.esc_session_close(self._handle)
+            self._handle = None
+
+    def __del__(self):
+        try:
+            self.close()
+        except Exception:  # interpreter shutting down
+            pass
 
     def __enter__(self):
         return self.open()
@@ -204,13 +332,15 @@ class Session:
     def __exit__(self, *exc):
         self.close()
 
-    def registro(self, record, *fields, **named):
+    def registro(self, record, *fields, bruto=False, **named):
         """The line of a record ("50", "88SF", "E14" or "Registro50"); raises
-        EscrituradorError when the library refuses it."""
+        FieldValueError for a field the reader refuses, EscrituradorError when the
+        library refuses the line. bruto=True passes the fields as they stand (strings,
+        amounts as digit strings with their implied decimals, dates ddmmaaaa)."""
         name = record if record.startswith("Registro") else "Registro" + record
         if name not in RECORDS:
             raise AttributeError(f"no record builder {name}")
-        count, wide, c_params = RECORDS[name]
+        count, _, c_params = RECORDS[name]
         values = list(fields)
         if named:
             names = _parameter_names(c_params)
@@ -221,19 +351,20 @@ class Session:
                 values[names.index(key)] = value
         if len(values) != count:
             raise TypeError(f"{name} takes {count} fields, {len(values)} given")
-        function = self._builder(name, count, wide)
-        shorts = [_short(v) for v in values]
-        if wide:
-            out = ctypes.c_void_p()
-            function(ctypes.byref(out), *shorts)
-            line = self._lib._unwide(out)
+        if bruto:
+            texts = [_short(v).raw[1:1 + _short(v).raw[0]] for v in values]
         else:
-            out = ctypes.create_string_buffer(256)
-            function(out, *shorts)
-            line = _text(out)
-        if _MESSAGE.match(line):
-            raise EscrituradorError(name, line)
-        return line
+            texts = []
+            for arg, value in enumerate(values, 1):
+                text, remark = self._lib.read_field(name, arg, value)
+                if remark:
+                    warnings.warn(f"{name}: {remark}", EscrituradorWarning, stacklevel=2)
+                texts.append(text)
+        array = (ctypes.c_char_p * count)(*texts)
+        out = ctypes.create_string_buffer(_LINE_CAPACITY)
+        answer = self._lib._dll.esc_session_build(self._handle, name.encode("ascii"), array, count,
+                                                   out, _LINE_CAPACITY)
+        return self._answer(name, answer, out)
 
     def __getattr__(self, name):
         if name in RECORDS:
@@ -243,29 +374,25 @@ class Session:
     def registro90(self):
         """Every totals line, in order."""
         lines = []
-        out = ctypes.create_string_buffer(256)
+        out = ctypes.create_string_buffer(_LINE_CAPACITY)
         while True:
-            self._lib._dll.Registro90(out, len(lines))
-            line = _text(out)
-            if _MESSAGE.match(line):
-                if lines:
-                    return lines
-                raise EscrituradorError("Registro90", line)
-            lines.append(line)
+            answer = self._lib._dll.esc_session_totals_line(self._handle, len(lines), out, _LINE_CAPACITY)
+            if answer != _ACCEPTED and lines:
+                return lines
+            lines.append(self._answer("Registro90", answer, out))
 
     def ead(self):
         """The EAD line over the E lines accepted so far."""
-        out = ctypes.create_string_buffer(256)
-        self._lib._dll.RegistroEAD(out)
-        line = _text(out)
-        if _MESSAGE.match(line):
-            raise EscrituradorError("RegistroEAD", line)
-        return line
+        out = ctypes.create_string_buffer(_LINE_CAPACITY)
+        answer = self._lib._dll.esc_session_ead(self._handle, out, _LINE_CAPACITY)
+        return self._answer("RegistroEAD", answer, out)
 
-    def _builder(self, name, count, wide):
-        function = self._builders.get(name)
-        if function is None:
-            out = ctypes.POINTER(ctypes.c_void_p) if wide else ctypes.c_char_p
-            function = self._lib._declare(name, None, [out] + [ctypes.c_char_p] * count)
-            self._builders[name] = function
-        return function
+    def _answer(self, name, answer, out):
+        text = out.value.decode(ENCODING, errors="replace")
+        if answer == _ACCEPTED:
+            return text
+        if answer == _REFUSED:
+            raise EscrituradorError(name, text)
+        if self._handle is None:
+            raise EscrituradorError(name, "-0   Função Inicia_Sintegra não chamada")
+        raise RuntimeError(f"{name}: the library refused the call")

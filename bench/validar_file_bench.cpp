@@ -1,0 +1,153 @@
+// What `escriturador validar` costs on a large, relationally rich file: 1,000,000 lines
+// with 100,000 invoices (records 50), 879,997 items (records 54) and 20,000 products
+// (records 75), so that every per-file index (invoice keys, product codes) is full.
+//
+// BM_ValidarFile runs, as child processes and in alternation, `escriturador validar` and
+// iconv(1) turning the same file from Windows-1252 into UTF-8 (the least any reading of
+// the file costs), and, when ESCRITURADOR_VALIDAR_ANTES names another build of the
+// program (an earlier version, say), that program's `validar` on the same file. Counters:
+// CPU and wall seconds of each, the ratios to iconv and to the earlier program, and each
+// child's largest resident set (at least this process's own, bench_rss_kb: a child starts
+// as its copy).
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "processes.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+#ifdef ESCRITURADOR_PROGRAM
+constexpr const char* kProgram = ESCRITURADOR_PROGRAM;
+#else
+constexpr const char* kProgram = nullptr;
+#endif
+
+constexpr long kInvoices = 100000;
+constexpr long kProducts = 20000;
+constexpr long kItems = 1000000 - 2 - kInvoices - kProducts - 1;  // 10, 11 and 90 besides
+
+const char kHead[] =
+    "|10|14572338000122|254128735108|DOCERIA E CHOCOLATES SÃO BENTO LTDA|CAMPOS DO JORDÃO|SP|1236621845|"
+    "01012013|31012013|3|3|1|\n"
+    "|11|AVENIDA FREI ORESTES GIRARDI|1475|LOJA 2|CAPIVARI|12460000|MARIA APARECIDA DOS SANTOS|1236621844|\n";
+
+std::string product(long p) {
+  std::string code = std::to_string(p);
+  return "P" + std::string(5 - code.size(), '0') + code;
+}
+
+// The input of gerar: each invoice a sale to one customer, its items spread over every
+// product.
+void write_input(const fs::path& path) {
+  std::ofstream out(path, std::ios::binary);
+  out << kHead;
+  for (long i = 0; i < kInvoices; ++i) {
+    const long day = i % 31 + 1;
+    out << "|50|52669184000180|337.205.610.106|" << (day < 10 ? "0" : "") << day
+        << "012013|SP|55|1|" << i + 1 << "|5102|P|100,00|100,00|18,00|0,00|0,00|18,00|N|\n";
+  }
+  long item = 0;
+  for (long i = 0; i < kInvoices; ++i) {
+    const long items = kItems / kInvoices + (i < kItems % kInvoices ? 1 : 0);
+    for (long k = 1; k <= items; ++k, ++item)
+      out << "|54|52669184000180|55|1|" << i + 1 << "|5102|000|" << k << "|" << product(item % kProducts)
+          << "|1,000|10,00|0,00|10,00|0,00|0,00|18,00|\n";
+  }
+  for (long p = 0; p < kProducts; ++p)
+    out << "|75|01012013|31012013|" << product(p) << "|22011000|PRODUTO " << p << "|UN|0,00|18,00|0,00|0,00|\n";
+}
+
+void BM_ValidarFile(benchmark::State& state) {
+  if (kProgram == nullptr || !fs::exists(kProgram)) {
+    state.SkipWithError("the program escriturador is not built");
+    return;
+  }
+  std::string pattern = (fs::temp_directory_path() / "escriturador-validar-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const fs::path dir = pattern;
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{dir};
+  const fs::path input = dir / "entrada.txt";
+  const fs::path file = dir / "arquivo.txt";
+  const fs::path messages = dir / "mensagens.txt";
+  write_input(input);
+  const std::vector<std::string> env = bench::child_environment(fs::path(kProgram).parent_path());
+  if (auto r = bench::run({kProgram, "gerar", input.string(), "-o", file.string()}, env, messages);
+      !bench::succeeded(r)) {
+    state.SkipWithError(("escriturador gerar failed: " + bench::first_line(messages)).c_str());
+    return;
+  }
+  const std::vector<std::string> validar{kProgram, "validar", file.string()};
+  const std::vector<std::string> iconv{"iconv", "-f", "CP1252", "-t", "UTF-8", file.string(), "-o",
+                                       (dir / "iconv.txt").string()};
+  std::vector<std::string> before;
+  if (const char* earlier = std::getenv("ESCRITURADOR_VALIDAR_ANTES"); earlier != nullptr && *earlier != '\0')
+    before = {earlier, "validar", file.string()};
+  if (auto r = bench::run(validar, env, messages); !bench::succeeded(r)) {
+    state.SkipWithError(("escriturador validar found problems: " + bench::first_line(messages)).c_str());
+    return;
+  }
+
+  bench::Run now, yardstick, earlier;
+  auto add = [](bench::Run& total, const bench::Run& r) {
+    total.cpu_s += r.cpu_s;
+    total.wall_s += r.wall_s;
+    total.max_rss_kb = std::max(total.max_rss_kb, r.max_rss_kb);
+  };
+  for (auto _ : state) {
+    bench::Run v = bench::run(validar, env, messages);
+    bench::Run i = bench::run(iconv, env, messages);
+    if (!bench::succeeded(v) || !bench::succeeded(i)) {
+      state.SkipWithError("a run failed while timed");
+      return;
+    }
+    add(now, v);
+    add(yardstick, i);
+    if (!before.empty()) {
+      bench::Run b = bench::run(before, env, messages);  // it may find what it finds: exit 0 or 1
+      if (!b.spawned || !WIFEXITED(b.status) || WEXITSTATUS(b.status) > 1) {
+        state.SkipWithError("the earlier program failed");
+        return;
+      }
+      add(earlier, b);
+    }
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["validar_cpu_s"] = now.cpu_s / n;
+  state.counters["validar_wall_s"] = now.wall_s / n;
+  state.counters["iconv_cpu_s"] = yardstick.cpu_s / n;
+  state.counters["ratio_iconv"] = now.cpu_s / yardstick.cpu_s;
+  state.counters["validar_max_rss_kb"] = static_cast<double>(now.max_rss_kb);
+  state.counters["iconv_max_rss_kb"] = static_cast<double>(yardstick.max_rss_kb);
+  if (!before.empty()) {
+    state.counters["antes_cpu_s"] = earlier.cpu_s / n;
+    state.counters["ratio_antes"] = now.cpu_s / earlier.cpu_s;
+    state.counters["antes_max_rss_kb"] = static_cast<double>(earlier.max_rss_kb);
+  }
+  struct rusage self {};
+  getrusage(RUSAGE_SELF, &self);
+  state.counters["bench_rss_kb"] = static_cast<double>(self.ru_maxrss);
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+BENCHMARK(BM_ValidarFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

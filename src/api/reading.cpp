@@ -1,0 +1,312 @@
+// The one reading of typed values: the command-line program, the C handle interface and
+// the bindings all bring a field to what the record builders take through here.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "escriturador.hpp"
+#include "format/ansi.hpp"
+#include "format/format.hpp"
+#include "records/engine.hpp"
+
+namespace escriturador {
+namespace {
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+bool all_digits(std::string_view s) { return std::all_of(s.begin(), s.end(), digit); }
+
+// The readers below fill a Reading that comes in empty, and whose strings keep their
+// storage from field to field.
+
+void taken(std::string_view typed, Reading& r) { r.value = typed; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
+}
+
+// "campo 10 (Valor Total)", the way every remark about a field begins.
+std::string named(const esc::Field& f) {
+  return "campo " + std::to_string(f.arg) + " (" + std::string(f.name) + ")";
+}
+
+std::string quoted(std::string_view typed) {
+  std::string text(1, '"');
+  text += esc::AnsiToUtf8(typed);
+  text += '"';
+  return text;
+}
+
+std::string digits_word(std::size_t n) { return std::to_string(n) + (n == 1 ? " algarismo" : " algarismos"); }
+
+// The digits without leading zeros: what a number needs of its field's width.
+std::size_t significant(std::string_view digits) {
+  std::size_t first = digits.find_first_not_of('0');
+  return first == std::string_view::npos ? 0 : digits.size() - first;
+}
+
+int number_of(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+// The digits of a code, count or identifier, its punctuation dropped.
+void read_integer(const esc::Field& f, std::string_view typed, Reading& r) {
+  constexpr std::string_view kKind = "um código ou número";
+  std::string_view s = trim(typed);
+  if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
+    r.problem = named(f) + ": " + quoted(typed) + " tem sinal; " + std::string(kKind) + " não tem sinal";
+    return;
+  }
+  for (char c : s) {
+    if (digit(c)) {
+      r.value.push_back(c);
+    } else if (std::string_view(" ./-():").find(c) == std::string_view::npos) {
+      r.problem = named(f) + ": " + quoted(typed) + " tem " + (c == ',' ? "vírgula" : "\"" + esc::AnsiToUtf8(std::string(1, c)) + "\"") +
+                  "; " + std::string(kKind) + " se escreve só com algarismos (pontuação . / - ( ) : é aceita)";
+      r.value.clear();
+      return;
+    }
+  }
+  if (r.value.size() > f.width && significant(r.value) > f.width) {
+    r.problem = named(f) + ": " + quoted(typed) + " tem " + digits_word(r.value.size()) + "; o campo tem " +
+                std::to_string(f.width);
+    r.value.clear();
+  } else if (r.value.size() > f.width) {
+    r.value.erase(0, r.value.size() - f.width);  // zeros on the left only
+  }
+}
+
+// A date in one of three forms, nothing else: dd/mm/aaaa, ddmmaaaa or ISO aaaa-mm-dd.
+// Dropping the punctuation of any other form would misread it (2012-12-01 would become
+// 20/12/1201), so it is refused, as is a day the calendar does not have and a year
+// outside kFirstYear..kLastYear. The value goes on as ddmmaaaa.
+void read_date(const esc::Field& f, std::string_view typed, Reading& r) {
+  const auto refuse = [&](const std::string& why) {
+    r.problem = named(f) + ": " + quoted(typed) + " " + why;
+    r.value.clear();
+  };
+  constexpr std::string_view kForms = "dd/mm/aaaa, ddmmaaaa ou aaaa-mm-dd";
+  std::string_view s = trim(typed);
+  if (s.empty()) return;
+  std::string_view day, month, year;
+  if (s.size() == 8 && all_digits(s)) {
+    day = s.substr(0, 2), month = s.substr(2, 2), year = s.substr(4, 4);
+  } else if (s.size() == 10 && s[2] == '/' && s[5] == '/') {
+    day = s.substr(0, 2), month = s.substr(3, 2), year = s.substr(6, 4);
+  } else if (s.size() == 10 && s[4] == '-' && s[7] == '-') {
+    year = s.substr(0, 4), month = s.substr(5, 2), day = s.substr(8, 2);
+  }
+  if (day.empty() || !all_digits(day) || !all_digits(month) || !all_digits(year)) {
+    // 5/2/2013 is plain enough to say how it is written.
+    const std::size_t slash = s.find('/'), second = s.find('/', slash + 1);
+    if (slash != std::string_view::npos && second != std::string_view::npos && slash >= 1 && slash <= 2 &&
+        second - slash - 1 >= 1 && second - slash - 1 <= 2 && s.size() - second - 1 == 4 &&
+        all_digits(s.substr(0, slash)) && all_digits(s.substr(slash + 1, second - slash - 1)) &&
+        all_digits(s.substr(second + 1))) {
+      std::string padded = std::string(2 - slash, '0') + std::string(s.substr(0, slash)) + "/" +
+                           std::string(3 - (second - slash), '0') + std::string(s.substr(slash + 1, second - slash - 1)) +
+                           "/" + std::string(s.substr(second + 1));
+      return refuse("não é uma data na forma " + std::string(kForms) + " (seria " + padded + "?)");
+    }
+    return refuse("não é uma data na forma " + std::string(kForms));
+  }
+  if (significant(day) == 0 && significant(month) == 0 && significant(year) == 0) {
+    r.value = "00000000";  // an unfilled date, for the record's own rule on it
+    return;
+  }
+  const int d = number_of(day), m = number_of(month), y = number_of(year);
+  if (y < kFirstYear || y > kLastYear)
+    return refuse("tem o ano " + std::string(year) + "; as datas vão de " + std::to_string(kFirstYear) + " a " +
+                  std::to_string(kLastYear) + " (" + std::string(kForms) + ")");
+  if (m < 1 || m > 12) return refuse("não é uma data: não há mês " + std::string(month) + " (" + std::string(kForms) + ")");
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  const int last = kDays[static_cast<std::size_t>(m - 1)] + (m == 2 && leap ? 1 : 0);
+  if (d < 1 || d > last)
+    return refuse("não é uma data: o mês " + std::string(month) + "/" + std::string(year) + " tem " +
+                  std::to_string(last) + " dias");
+  r.value.assign(day).append(month).append(year);
+}
+
+// An amount with `decimals` implied places, written as in Brazilian documents.
+void read_amount(const esc::Field& f, std::string_view typed, Reading& r) {
+  const auto refuse = [&](const std::string& why) {
+    r.problem = named(f) + ": " + quoted(typed) + " " + why;
+    r.value.clear();
+  };
+  const std::size_t places = static_cast<std::size_t>(f.decimals);
+  // Made only for a message: an amount is read for every line of a file.
+  const auto example = [&] {
+    return "ex.: 8.460," + std::string(places, '0') + " ou 0," + std::string(places - 1, '0') + "5";
+  };
+  std::string_view s = trim(typed);
+  if (s.empty()) return;
+  // One look at each character: that it may be there, and where the commas and dots are.
+  constexpr std::size_t kNone = std::string_view::npos;
+  std::size_t comma = kNone, commas = 0, first_dot = kNone, last_dot = kNone;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const char c = s[i];
+    if (c == '-' || c == '+') return refuse("tem sinal; o valor se escreve sem sinal");
+    if (c == ',') {
+      if (commas++ == 0) comma = i;
+    } else if (c == '.') {
+      if (first_dot == kNone) first_dot = i;
+      last_dot = i;
+    } else if (!digit(c)) {
+      return refuse("tem \"" + esc::AnsiToUtf8(std::string(1, c)) + "\"; um valor se escreve só com algarismos, " +
+                    "ponto dos milhares e vírgula decimal (" + example() + ")");
+    }
+  }
+  if (commas > 1) return refuse("tem mais de uma vírgula");
+  std::string_view whole = s.substr(0, comma);
+  std::string_view fraction = comma == kNone ? std::string_view() : s.substr(comma + 1);
+  if (comma != kNone && last_dot != kNone && last_dot > comma)
+    return refuse("tem ponto depois da vírgula; o ponto separa só os milhares (" + example() + ")");
+  // Thousands: groups of three digits after the first, each after a dot.
+  if (first_dot < whole.size()) {
+    const std::size_t first = first_dot;
+    bool grouped = first >= 1 && first <= 3;
+    for (std::size_t at = first; grouped && at < whole.size(); at += 4)
+      grouped = whole[at] == '.' && at + 4 <= whole.size() &&
+                std::all_of(whole.begin() + static_cast<std::ptrdiff_t>(at) + 1,
+                            whole.begin() + static_cast<std::ptrdiff_t>(at) + 4, digit);
+    if (!grouped) return refuse("tem ponto fora do lugar; o ponto separa os milhares e a vírgula, os decimais (" + example() + ")");
+  }
+  std::string& digits = r.value;
+  for (char c : whole)
+    if (digit(c)) digits.push_back(c);
+  if (comma == std::string_view::npos) {
+    if (significant(digits) != 0)
+      return refuse("não tem vírgula decimal; o campo tem " + std::to_string(places) + " casas decimais (" + example() + ")");
+    r.value = "0";
+    return;
+  }
+  if (fraction.empty()) return refuse("não tem algarismos depois da vírgula");
+  if (fraction.size() > places)
+    return refuse("tem " + std::to_string(fraction.size()) + " casas decimais; o campo tem " + std::to_string(places));
+  digits.append(fraction);
+  digits.append(places - fraction.size(), '0');
+  if (significant(digits) > f.width) {
+    std::string most = std::string(f.width - places, '9') + "," + std::string(places, '9');
+    return refuse("não cabe no campo, de " + std::to_string(f.width) + " algarismos (até " + most + ")");
+  }
+  if (digits.size() > f.width) digits.erase(0, digits.size() - f.width);  // zeros on the left only
+}
+
+// A number whose decimals the layout leaves to the file: its digits as they go in.
+void read_plain_digits(const esc::Field& f, std::string_view typed, Reading& r) {
+  std::string_view s = trim(typed);
+  if (!all_digits(s)) {
+    r.problem = named(f) + ": " + quoted(typed) +
+                " deve ter só algarismos: o leiaute não fixa as casas decimais deste campo, que vão como estão";
+    return;
+  }
+  if (significant(s) > f.width) {
+    r.problem = named(f) + ": " + quoted(typed) + " tem " + digits_word(s.size()) + "; o campo tem " + std::to_string(f.width);
+    return;
+  }
+  r.value = s.size() > f.width ? s.substr(s.size() - f.width) : s;
+}
+
+// Text goes to the library as typed; the warning says what the library will not write:
+// each character outside its field set, and what passes the field's width. Blanks at
+// either end are no loss (the library drops those on the left and fills on the right).
+void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
+  taken(typed, r);
+  const std::string_view s = esc::TrimBlanks(typed);
+  std::size_t length = 0;
+  std::string dropped;  // each character once, in the order met
+  if (f.form == esc::Form::InscEst) {
+    // Its punctuation is expected and dropped by the library without loss.
+    length = static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+      return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    }));
+  } else if (f.form == esc::Form::Text) {
+    for (char c : s) {
+      if (esc::InFieldCharset(c))
+        ++length;
+      else if (dropped.find(c) == std::string::npos)
+        dropped.push_back(c);
+    }
+  } else {
+    length = s.size();  // text or digits, as another field decides
+  }
+  if (!dropped.empty()) {
+    std::string list;
+    for (std::size_t i = 0; i < dropped.size(); ++i) {
+      if (i > 0) list += i + 1 == dropped.size() ? " e " : ", ";
+      const unsigned char c = static_cast<unsigned char>(dropped[i]);
+      if (c < 32 || c == 127) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        list += std::string("U+00") + kHex[c >> 4] + kHex[c & 15];
+      } else {
+        list += quoted(std::string_view(&dropped[i], 1));
+      }
+    }
+    r.warning = named(f) + ": " + quoted(typed) + (dropped.size() == 1 ? " perde o caractere " : " perde os caracteres ") +
+                list + ", que o campo não aceita";
+  }
+  if (length > f.width) {
+    r.warning += r.warning.empty() ? named(f) + ": " + quoted(typed) : std::string(";");
+    r.warning += " tem " + std::to_string(length) + " caracteres; cabem " + std::to_string(f.width) + ", o resto fica de fora";
+  }
+}
+
+}  // namespace
+
+Reading read_field(const Field& f, std::string_view typed) {
+  Reading r;
+  read_field(f, typed, r);
+  return r;
+}
+
+void read_field(const Field& f, std::string_view typed, Reading& r) {
+  r.value.clear();
+  r.problem.clear();
+  r.warning.clear();
+  if (f.source != esc::Source::Argument) return taken(typed, r);
+  switch (f.form) {
+    case esc::Form::Number:
+      if (f.decimals == esc::kUnsettled) return read_plain_digits(f, typed, r);
+      if (f.decimals > 0) return read_amount(f, typed, r);
+      return read_integer(f, typed, r);
+    case esc::Form::Date: return read_date(f, typed, r);
+    case esc::Form::Text:
+    case esc::Form::InscEst:
+    case esc::Form::TextOrNumber: return read_text(f, typed, r);
+    case esc::Form::Filler:
+    case esc::Form::Literal: break;
+  }
+  taken(typed, r);
+}
+
+const Field* field_of(const Builder& builder, std::size_t arg) {
+  for (const esc::Field& f : builder.fields)
+    if (f.arg == arg) return &f;
+  return nullptr;
+}
+
+FieldInfo field_info(const Field& f) {
+  FieldInfo info;
+  info.arg = f.arg;
+  info.name = f.name;
+  info.width = f.width;
+  info.decimals = f.decimals;
+  info.from_session = f.source != esc::Source::Argument;
+  switch (f.form) {
+    case esc::Form::Number:
+      info.kind = f.decimals == esc::kUnsettled ? FieldKind::Digits
+                  : f.decimals > 0               ? FieldKind::Amount
+                                                 : FieldKind::Integer;
+      break;
+    case esc::Form::Date: info.kind = FieldKind::Date; break;
+    default: info.kind = FieldKind::Text; break;
+  }
+  return info;
+}
+
+}  // namespace escriturador
