@@ -121,6 +121,80 @@ ESC_API int32_t ESC_CALL esc_field_info(const char* builder, int32_t arg, char* 
                                          int32_t name_capacity, int32_t* kind, int32_t* width,
                                          int32_t* decimals);
 
+/* CHECKING A WHOLE FILE
+ *
+ * The checking of `escriturador validar`, for a file the host holds in memory: the
+ * Convênio's layout, the library's checks of each record and the whole-file rules, each
+ * finding with its line, column, rule, severity, record, field and message.
+ *
+ *   EscCheck* c = esc_check_open(NULL, 0, bytes, size, error, sizeof error);
+ *   for (int32_t i = 0; i < esc_check_count(c); ++i) {
+ *     int64_t line, column; int32_t severity; char message[512];
+ *     esc_check_finding(c, i, &line, &column, &severity);
+ *     if (esc_check_text(c, i, ESC_FINDING_MESSAGE, message, sizeof message) > sizeof message) ...
+ *   }
+ *   esc_check_close(c);
+ */
+
+/* Flags of esc_check_open. */
+#define ESC_CHECK_UTF8 1     /* the file is UTF-8 rather than Windows-1252 */
+#define ESC_CHECK_ESTRITO 2  /* also say where a field differs from how Escriturador writes it */
+
+/* Severities of esc_check_finding. */
+#define ESC_SEVERITY_ERRO 0   /* the validator rejects the file */
+#define ESC_SEVERITY_AVISO 1  /* worth a look; the file is accepted */
+
+/* Texts of a finding, for esc_check_text. */
+#define ESC_FINDING_RULE 0     /* the rule's id: "R54-50", "CAMPO", "LINHA" */
+#define ESC_FINDING_RECORD 1   /* "50", "8801_PB", "EAD"; empty for the file as a whole */
+#define ESC_FINDING_FIELD 2    /* the field's name, or empty */
+#define ESC_FINDING_MESSAGE 3  /* what is wrong, in Portuguese */
+
+/* The findings of a check; its contents are the library's. */
+typedef struct EscCheck EscCheck;
+
+/* Checks the whole file `bytes` (`size` bytes, read during the call only; null with
+ * size 0 is the empty file) as `escriturador validar` does, against the reference
+ * tables cfop.res and ncm.res of the folder `tables` (UTF-8; null: the folder of
+ * ESCRITURADOR_TABELAS when set and not empty, else the directory of the host's
+ * executable). `flags`: ESC_CHECK_UTF8, ESC_CHECK_ESTRITO, or 0.
+ * The answer holds every finding, all read before it returns; it is the caller's, until
+ * esc_check_close. Null, with the reason in `error` (UTF-8; `error_capacity` bytes;
+ * may be null), when the tables are missing or hold no code (naming the folder), for a
+ * negative size, null bytes of a positive size, an unknown flag, or when memory is
+ * short. No session is touched; any number of checks may run at once on any threads. */
+ESC_API EscCheck* ESC_CALL esc_check_open(const char* tables, int32_t flags, const char* bytes, int64_t size,
+                                           char* error, int32_t error_capacity);
+
+/* How many findings `check` holds (ESC_BAD_CALL for null). */
+ESC_API int32_t ESC_CALL esc_check_count(const EscCheck* check);
+
+/* How many lines of the file were read (ESC_BAD_CALL for null). */
+ESC_API int64_t ESC_CALL esc_check_lines(const EscCheck* check);
+
+/* Finding `index` (from 0, in the order found): its line and column (from 1; column in
+ * characters of the line) and its severity (ESC_SEVERITY_ERRO or ESC_SEVERITY_AVISO),
+ * into any of the three pointers that is not null. ESC_ACCEPTED, or ESC_BAD_CALL for a
+ * null check or an index out of range (nothing written). */
+ESC_API int32_t ESC_CALL esc_check_finding(const EscCheck* check, int32_t index, int64_t* line, int64_t* column,
+                                            int32_t* severity);
+
+/* Text `part` (ESC_FINDING_RULE, _RECORD, _FIELD or _MESSAGE) of finding `index`,
+ * UTF-8 and zero-terminated, into `out` (`capacity` bytes; may be null with capacity
+ * 0 to ask the size). Returns the bytes the text takes with its terminating zero: when
+ * that is more than `capacity`, `out` gets the empty string (never a cut text) and the
+ * caller asks again with a buffer of that size. ESC_BAD_CALL for a null check, an
+ * index out of range or an unknown part (an empty string written where a buffer was
+ * given). */
+ESC_API int32_t ESC_CALL esc_check_text(const EscCheck* check, int32_t index, int32_t part, char* out,
+                                         int32_t capacity);
+
+/* Frees the findings; the handle is then invalid. Null is ignored. */
+ESC_API void ESC_CALL esc_check_close(EscCheck* check);
+
+/* THREADS of the check: a check's handle is read-only once opened, so any threads may
+ * read it at once; it is closed once, when none reads it any more. */
+
 /* THREADS: a session is for one thread at a time (the host locks it if it shares one);
  * distinct sessions share nothing and may be used on as many threads at once, beside
  * the process-wide session of escriturador.h, which they do not touch. */

@@ -37,6 +37,7 @@ TablesError naming it (session(without_tables=True) opens without them, and a li
 that looks a code up is then refused with "sem tabela de CFOP").
 """
 
+import collections
 import ctypes
 import datetime
 import decimal
@@ -48,8 +49,8 @@ import warnings
 
 from ._exports import RECORDS, VALIDATORS
 
-__all__ = ["Library", "Session", "EscrituradorError", "FieldValueError", "TablesError",
-           "EscrituradorWarning", "RECORDS", "VALIDATORS"]
+__all__ = ["Library", "Session", "Finding", "Validation", "EscrituradorError", "FieldValueError",
+           "TablesError", "EscrituradorWarning", "RECORDS", "VALIDATORS"]
 
 ENCODING = "cp1252"
 
@@ -96,6 +97,39 @@ _TEXT, _AMOUNT, _INTEGER, _DIGITS, _DATE, _FROM_SESSION = range(6)
 _LINE_CAPACITY = 1024  # ESC_LINE_CAPACITY
 _ACCEPTED, _REFUSED = 1, 0
 _WITHOUT_TABLES = 1
+_CHECK_UTF8, _CHECK_ESTRITO = 1, 2
+_SEVERITY_AVISO = 1
+_FINDING_RULE, _FINDING_RECORD, _FINDING_FIELD, _FINDING_MESSAGE = range(4)
+
+
+class Finding(collections.namedtuple("Finding", "line column rule severity record field message")):
+    """A finding of validar: `line` and `column` (from 1), `rule` ("R54-50"),
+    `severity` ("erro" or "aviso"), `record` ("50"; "" for the file), `field` (its name,
+    or "") and `message`."""
+
+    __slots__ = ()
+
+    def __str__(self):
+        where = f"{self.record} {self.field}".strip()
+        mark = self.rule if self.severity == "erro" else f"{self.rule} aviso"
+        return f"{self.line}:{self.column}: {where + ': ' if where else ''}{self.message} [{mark}]"
+
+
+class Validation(list):
+    """The findings of a file, in the order found, with `lines` (lines read), `errors`
+    and `warnings` (how many are erros and avisos)."""
+
+    def __init__(self, lines):
+        super().__init__()
+        self.lines = lines
+
+    @property
+    def errors(self):
+        return sum(1 for f in self if f.severity == "erro")
+
+    @property
+    def warnings(self):
+        return sum(1 for f in self if f.severity == "aviso")
 
 
 def _decimal_text(number):
@@ -156,6 +190,13 @@ class Library:
         self._declare("esc_session_ead", size, [handle, text, size])
         self._declare("esc_read_field", size, [text, size, text, text, size, text, size])
         self._declare("esc_field_info", size, [text, size, text, size, number, number, number])
+        wide_number = ctypes.POINTER(ctypes.c_int64)
+        self._declare("esc_check_open", handle, [text, size, ctypes.c_void_p, ctypes.c_int64, text, size])
+        self._declare("esc_check_count", size, [handle])
+        self._declare("esc_check_lines", ctypes.c_int64, [handle])
+        self._declare("esc_check_finding", size, [handle, size, wide_number, wide_number, number])
+        self._declare("esc_check_text", size, [handle, size, size, text, size])
+        self._declare("esc_check_close", None, [handle])
         self._fields = {}  # (builder, arg) -> (name, kind, decimals)
 
     def _declare(self, name, result, arguments):
@@ -235,6 +276,45 @@ class Library:
                 text += ",0"
             return text.encode("ascii")
         raise wrong(f"{type(value).__name__} não é um valor do campo")
+
+    def validar(self, data, tables=None, utf8=False, estrito=False):
+        """The findings of a whole SINTEGRA or fiscal-printer electronic file given as
+        bytes, as `escriturador validar` finds them (the same checker, in the library):
+        a Validation, a list of Finding with the count of lines read. The reference
+        tables are read from `tables`, else as session() reads them; a folder without
+        them raises TablesError naming it. utf8=True: the file is UTF-8 rather than
+        Windows-1252; estrito=True: also where a field differs from how Escriturador
+        writes it."""
+        data = bytes(data)
+        error = ctypes.create_string_buffer(1024)
+        folder = None if tables is None else os.fspath(tables).encode("utf-8")
+        flags = (_CHECK_UTF8 if utf8 else 0) | (_CHECK_ESTRITO if estrito else 0)
+        check = self._dll.esc_check_open(folder, flags, data, len(data), error, len(error))
+        if not check:
+            raise TablesError(error.value.decode("utf-8", errors="replace"))
+        try:
+            found = Validation(self._dll.esc_check_lines(check))
+            line, column, severity = ctypes.c_int64(), ctypes.c_int64(), ctypes.c_int32()
+            out = ctypes.create_string_buffer(1024)
+
+            def text(i, part):
+                nonlocal out
+                needed = self._dll.esc_check_text(check, i, part, out, len(out))
+                if needed > len(out):
+                    out = ctypes.create_string_buffer(needed)
+                    self._dll.esc_check_text(check, i, part, out, len(out))
+                return out.value.decode("utf-8", errors="replace")
+
+            for i in range(self._dll.esc_check_count(check)):
+                self._dll.esc_check_finding(check, i, ctypes.byref(line), ctypes.byref(column),
+                                            ctypes.byref(severity))
+                found.append(Finding(line.value, column.value, text(i, _FINDING_RULE),
+                                     "aviso" if severity.value == _SEVERITY_AVISO else "erro",
+                                     text(i, _FINDING_RECORD), text(i, _FINDING_FIELD),
+                                     text(i, _FINDING_MESSAGE)))
+            return found
+        finally:
+            self._dll.esc_check_close(check)
 
     # Validators and the digest need no session (CFOP and NCM excepted).
     def verifica(self, name, *values):
