@@ -8,6 +8,11 @@
 #   share/escriturador/pascal/Escriturador.pas         the Pascal unit
 #   share/escriturador/python/escriturador/            the Python module
 #   lib/python3/dist-packages/escriturador.pth         its folder, for Debian's python3
+#   share/php/Escriturador/                            the PHP package (autoload.php), where
+#                                                      Debian's PHP include_path looks
+#   share/java/escriturador.jar                        the Java binding (needs jna.jar)
+#   lib/cli/escriturador/Escriturador.Net.dll          the C# binding, built by Mono
+#   share/escriturador/csharp/                         its sources and .csproj
 #   bin/escriturador                                   the command-line program
 #   lib/cmake/Escriturador/                            find_package(Escriturador):
 #                                                      the targets Escriturador::escriturador
@@ -53,6 +58,20 @@ if(DEFINED ESCRITURADOR_PYTHON_PACKAGE)
   file(RELATIVE_PATH pth_to_module /${ESC_PYTHON_SITEDIR} /${ESC_DATADIR}/python)
   file(WRITE ${PROJECT_BINARY_DIR}/escriturador.pth "${pth_to_module}\n")
   install(FILES ${PROJECT_BINARY_DIR}/escriturador.pth DESTINATION ${ESC_PYTHON_SITEDIR})
+endif()
+
+# The PHP package needs no build; the C# and Java bindings are installed when built.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/php/src/ DESTINATION ${CMAKE_INSTALL_DATADIR}/php/Escriturador)
+install(FILES ${PROJECT_SOURCE_DIR}/bindings/php/composer.json DESTINATION ${CMAKE_INSTALL_DATADIR}/php/Escriturador)
+if(DEFINED ESCRITURADOR_CSHARP_DLL)
+  get_filename_component(csharp_dir ${ESCRITURADOR_CSHARP_DLL} DIRECTORY)
+  install(FILES ${ESCRITURADOR_CSHARP_DLL} ${csharp_dir}/Escriturador.Net.xml
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cli/escriturador)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/bindings/csharp/src DESTINATION ${ESC_DATADIR}/csharp)
+  install(FILES ${PROJECT_SOURCE_DIR}/bindings/csharp/Escriturador.csproj DESTINATION ${ESC_DATADIR}/csharp)
+endif()
+if(DEFINED ESCRITURADOR_JAVA_JAR)
+  install(FILES ${ESCRITURADOR_JAVA_JAR} DESTINATION ${CMAKE_INSTALL_DATADIR}/java)
 endif()
 
 if(TARGET escriturador_cli)

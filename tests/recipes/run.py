@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Runs the host recipes of README.md exactly as printed.
 
-    run.py --source-dir DIR --build-dir DIR [--keep]
+    run.py --source-dir DIR --build-dir DIR [--readme FILE] [--section HEADING] [--keep]
 
-Every fenced block of the README's section "Hosts in other languages" carries a
-marker on the line before it, which says what the block is:
+Every fenced block of the README's section "Hosts in other languages" (or of another
+Markdown file's section, as --readme and --section say) carries a marker on the line
+before it, which says what the block is:
 
     <!-- recipe: install -->      commands run in the source folder as the invoking user
     <!-- recipe: file NAME -->    a file the reader writes, NAME relative to their folder
@@ -16,7 +17,8 @@ When run as root, the reader is the user nobody: files and commands are theirs, 
 install stays root's, as for a user of a system-wide install. The commands get a bare
 environment (PATH, HOME, a UTF-8 locale): whatever else they need, the recipe must say.
 A command failing, or printing a numbered message of the library ("-3   ..."), fails
-the test. Recipes that call fpc are skipped, and say so, when fpc is not installed.
+the test. Recipes that call fpc, mcs, javac or php are skipped, and say so, when that
+tool is not installed.
 """
 import argparse
 import os
@@ -32,10 +34,14 @@ LIBRARY_MESSAGE = re.compile(r"^-\d+ +\S", re.MULTILINE)
 NOBODY = 65534
 
 
-def recipes(readme):
+# Tools a recipe may need that a machine may lack; their recipes are skipped without them.
+OPTIONAL_TOOLS = ("fpc", "mcs", "javac", "php")
+
+
+def recipes(readme, section="## Hosts in other languages"):
     """(line number, kind, file name, text) of each block of the hosts' section."""
     lines = open(readme, encoding="utf-8").read().split("\n")
-    start = lines.index("## Hosts in other languages")
+    start = lines.index(section)
     found, marker, i = [], None, start + 1
     while i < len(lines) and not lines[i].startswith("## "):
         line = lines[i]
@@ -44,7 +50,7 @@ def recipes(readme):
             marker = (m.group(1).split()[0], m.group(2))
         elif FENCE.match(line) and line != "```":
             if marker is None:
-                raise SystemExit(f"README.md:{i + 1}: a block without a recipe marker")
+                raise SystemExit(f"{os.path.basename(readme)}:{i + 1}: a block without a recipe marker")
             end = lines.index("```", i + 1)
             found.append((i + 1, marker[0], marker[1], "\n".join(lines[i + 1 : end]) + "\n"))
             marker, i = None, end
@@ -58,6 +64,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--source-dir", required=True)
     parser.add_argument("--build-dir", required=True)
+    parser.add_argument("--readme", default="README.md", help="the Markdown file, from the source folder")
+    parser.add_argument("--section", default="## Hosts in other languages", help="the heading of its section")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     args = parser.parse_args()
     source = os.path.abspath(args.source_dir)
@@ -78,15 +86,16 @@ def main():
     for name in ("CC", "CXX"):
         if name in os.environ:
             env[name] = os.environ[name]
-    have_fpc = shutil.which("fpc") is not None
+    missing_tools = [tool for tool in OPTIONAL_TOOLS if shutil.which(tool) is None]
 
     def expand(text):
         return re.sub(r"(?<!_)PREFIX(?!_)", lambda _: prefix, text)
 
     failed = False
-    for line, kind, name, text in recipes(os.path.join(source, "README.md")):
+    readme = os.path.join(source, args.readme)
+    for line, kind, name, text in recipes(readme, args.section):
         text = expand(text)
-        where = f"README.md:{line}"
+        where = f"{args.readme}:{line}"
         if kind == "file":
             path = os.path.join(reader, name)
             os.makedirs(os.path.dirname(path), exist_ok=True)
@@ -98,8 +107,9 @@ def main():
                         os.chown(os.path.join(root, entry), NOBODY, NOBODY)
             print(f"{where}: wrote {name}")
             continue
-        if not have_fpc and re.search(r"^fpc\b", text, re.MULTILINE):
-            print(f"{where}: SKIPPED (fpc is not installed)")
+        lacking = [t for t in missing_tools if re.search(rf"^(\S+=\S+ )*{t}\b", text, re.MULTILINE)]
+        if lacking:
+            print(f"{where}: SKIPPED ({lacking[0]} is not installed)")
             continue
         command = ["bash", "-e", "-o", "pipefail", "-x", "-c", text]
         if kind == "install":

@@ -223,6 +223,37 @@ class SessionTest(unittest.TestCase):
             self.assertEqual(s.ead(), "EAD" + self.lib.md5(e00)[:16])
 
 
+class ValidarTest(unittest.TestCase):
+    def setUp(self):
+        self.lib = escriturador.Library()
+
+    def test_findings_of_a_whole_file_come_from_the_library(self):
+        clean = self.lib.validar(SMALL_FILE.read_bytes(), tables=TABLES)
+        self.assertEqual(list(clean), [])
+        self.assertEqual(clean.lines, 6)
+        # Line 3's CNPJ made wrong, line 4 cut short by a character.
+        lines = SMALL_FILE.read_bytes().split(b"\r\n")
+        lines[2] = b"5007351962000135" + lines[2][16:]
+        lines[3] = lines[3][:125]
+        found = self.lib.validar(b"\r\n".join(lines), tables=TABLES)
+        self.assertEqual(found[0], escriturador.Finding(
+            3, 3, "CAMPO", "erro", "50", "CNPJ ou CPF", found[0].message))
+        self.assertIn("CNPJ ou CPF Inválido :: 07351962000135", found[0].message)
+        self.assertEqual((found[1].line, found[1].rule), (4, "LINHA"))
+        self.assertEqual(found.errors + found.warnings, len(found))
+        # What a text field would lose is an aviso only when strict.
+        bracket = SMALL_FILE.read_bytes().replace(b"AVENIDA FREI", b"AVENIDA(FREI")
+        self.assertEqual(list(self.lib.validar(bracket, tables=TABLES)), [])
+        strict = self.lib.validar(bracket, tables=TABLES, estrito=True)
+        self.assertEqual([(f.line, f.rule, f.severity) for f in strict], [(2, "ESCRITA", "aviso")])
+        self.assertTrue(self.lib.validar(SMALL_FILE.read_bytes(), tables=TABLES, utf8=True))
+
+    def test_tables_that_cannot_serve_are_refused_naming_the_folder(self):
+        with self.assertRaises(escriturador.TablesError) as caught:
+            self.lib.validar(b"", tables="/nenhuma/pasta")
+        self.assertIn('"/nenhuma/pasta" não tem cfop.res', str(caught.exception))
+
+
 class ValidatorTest(unittest.TestCase):
     def setUp(self):
         self.lib = escriturador.Library(os.environ.get("ESCRITURADOR_BIBLIOTECA"))

@@ -15,30 +15,29 @@ import java.util.Objects;
  * folders of the property jna.library.path).
  */
 public final class Biblioteca {
-    private static volatile Nativa lib;
-
     private Biblioteca() {}
 
     /** Loads the library from `caminho`; before any other call of this package. */
-    public static synchronized void carregar(String caminho) {
-        lib = Nativa.load(caminho);
+    public static void carregar(String caminho) {
+        Nativa.bind(caminho);
     }
 
-    static Nativa nativa() {
-        Nativa l = lib;
-        if (l == null) {
-            synchronized (Biblioteca.class) {
-                if (lib == null) lib = Nativa.load(null);
-                l = lib;
-            }
+    private static volatile boolean ready;
+
+    /** Binds the library on first use. */
+    static void preparar() {
+        if (ready) return;
+        synchronized (Biblioteca.class) {
+            if (!Nativa.bound()) Nativa.bind(null);
+            ready = true;
         }
-        return l;
     }
 
     /** The library's version text. */
     public static String versao() {
         byte[] out = new byte[256];
-        nativa().Info_Versao(out);
+        preparar();
+        Nativa.Info_Versao(out);
         return new String(out, 1, out[0] & 0xFF, Texto.CP1252);
     }
 
@@ -58,34 +57,34 @@ public final class Biblioteca {
     public static Validacao validar(byte[] arquivo, String tabelas, boolean utf8, boolean estrito)
             throws TabelasException {
         Objects.requireNonNull(arquivo, "arquivo");
-        Nativa n = nativa();
+        preparar();
         byte[] error = new byte[1024];
         int flags = (utf8 ? Nativa.CHECK_UTF8 : 0) | (estrito ? Nativa.CHECK_ESTRITO : 0);
-        Pointer check = n.esc_check_open(Texto.utf8(tabelas), flags, arquivo, arquivo.length, error, error.length);
+        Pointer check = Nativa.esc_check_open(Texto.utf8(tabelas), flags, arquivo, arquivo.length, error, error.length);
         if (check == null) throw new TabelasException(Texto.fromUtf8(error));
         try {
-            int count = n.esc_check_count(check);
+            int count = Nativa.esc_check_count(check);
             List<Achado> found = new ArrayList<>(count);
             LongByReference line = new LongByReference(), column = new LongByReference();
             IntByReference severity = new IntByReference();
             byte[][] buffer = {new byte[1024]};
             for (int i = 0; i < count; ++i) {
-                n.esc_check_finding(check, i, line, column, severity);
-                found.add(new Achado(line.getValue(), column.getValue(), text(n, check, i, 0, buffer),
+                Nativa.esc_check_finding(check, i, line, column, severity);
+                found.add(new Achado(line.getValue(), column.getValue(), text(check, i, 0, buffer),
                     severity.getValue() == Nativa.SEVERITY_AVISO ? Severidade.AVISO : Severidade.ERRO,
-                    text(n, check, i, 1, buffer), text(n, check, i, 2, buffer), text(n, check, i, 3, buffer)));
+                    text(check, i, 1, buffer), text(check, i, 2, buffer), text(check, i, 3, buffer)));
             }
-            return new Validacao(found, n.esc_check_lines(check));
+            return new Validacao(found, Nativa.esc_check_lines(check));
         } finally {
-            n.esc_check_close(check);
+            Nativa.esc_check_close(check);
         }
     }
 
-    private static String text(Nativa n, Pointer check, int index, int part, byte[][] buffer) {
-        int needed = n.esc_check_text(check, index, part, buffer[0], buffer[0].length);
+    private static String text(Pointer check, int index, int part, byte[][] buffer) {
+        int needed = Nativa.esc_check_text(check, index, part, buffer[0], buffer[0].length);
         if (needed > buffer[0].length) {
             buffer[0] = new byte[needed];
-            n.esc_check_text(check, index, part, buffer[0], buffer[0].length);
+            Nativa.esc_check_text(check, index, part, buffer[0], buffer[0].length);
         }
         return Texto.fromUtf8(buffer[0]);
     }

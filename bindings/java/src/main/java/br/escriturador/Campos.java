@@ -21,11 +21,11 @@ final class Campos {
     private Campos() {}
 
     /** How argument `arg` of `registro` is typed, or null when it has none. */
-    static Info info(Nativa lib, String registro, int arg) {
+    static Info info(String registro, int arg) {
         Info info = INFOS.computeIfAbsent(registro + "/" + arg, key -> {
             byte[] name = new byte[256];
             IntByReference kind = new IntByReference();
-            if (lib.esc_field_info(Texto.name(registro), arg, name, name.length, kind, null, null) != Nativa.ACCEPTED)
+            if (Nativa.esc_field_info(Texto.name(registro), arg, name, name.length, kind, null, null) != Nativa.ACCEPTED)
                 return NONE;
             return new Info(Texto.fromUtf8(name), kind.getValue());
         });

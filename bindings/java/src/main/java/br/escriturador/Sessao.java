@@ -5,7 +5,9 @@ import com.sun.jna.Native;
 import com.sun.jna.Pointer;
 import java.lang.ref.Cleaner;
 import java.util.ArrayList;
+import java.util.HashMap;
 import java.util.List;
+import java.util.Map;
 
 /**
  * A session for one file: its taxpayer, period, record counters and E-line digest,
@@ -32,30 +34,31 @@ public final class Sessao implements AutoCloseable {
 
     /** The handle, closed once: by close() or, for a forgotten session, by the cleaner. */
     private static final class Handle implements Runnable {
-        private final Nativa lib;
         private Pointer session;
 
-        Handle(Nativa lib, Pointer session) {
-            this.lib = lib;
+        Handle(Pointer session) {
             this.session = session;
         }
 
         @Override
         public synchronized void run() {
-            if (session != null) lib.esc_session_close(session);
+            if (session != null) Nativa.esc_session_close(session);
             session = null;
         }
     }
 
-    private final Nativa lib;
+    // Every value a field may take (esc_read_field needs no more).
+    private static final int SLOT = 256;
+
     private final Handle handle;
     private final Cleaner.Cleanable cleanable;
-    private final byte[] line = new byte[Nativa.LINE_CAPACITY];
-    private final byte[] value = new byte[1024];
-    private final byte[] remark = new byte[1024];
+    private final Memory line = new Memory(Nativa.LINE_CAPACITY);
+    private final Memory remark = new Memory(1024);
     private final List<String> avisos = new ArrayList<>();
-    private Memory fieldBytes = new Memory(4096);
-    private Memory fieldPointers = new Memory(64L * Native.POINTER_SIZE);
+    // The fields of a line, each read by the library into its own slot, and their pointers.
+    private Memory slots = new Memory(32L * SLOT);
+    private Memory pointers = new Memory(32L * Native.POINTER_SIZE);
+    private final Map<String, byte[]> names = new HashMap<>();
 
     /** A session on the tables as the library finds them: ESCRITURADOR_TABELAS, else the program's directory. */
     public Sessao() throws TabelasException {
@@ -74,11 +77,11 @@ public final class Sessao implements AutoCloseable {
      * `semTabelas`: then a line that looks a code up is refused with "sem tabela de CFOP".
      */
     public Sessao(String tabelas, boolean semTabelas) throws TabelasException {
-        lib = Biblioteca.nativa();
+        Biblioteca.preparar();
         byte[] error = new byte[1024];
-        Pointer s = lib.esc_session_open(Texto.utf8(tabelas), semTabelas ? Nativa.WITHOUT_TABLES : 0, error, error.length);
+        Pointer s = Nativa.esc_session_open(Texto.utf8(tabelas), semTabelas ? Nativa.WITHOUT_TABLES : 0, error, error.length);
         if (s == null) throw new TabelasException(Texto.fromUtf8(error));
-        handle = new Handle(lib, s);
+        handle = new Handle(s);
         cleanable = CLEANER.register(this, handle);
     }
 
@@ -95,20 +98,26 @@ public final class Sessao implements AutoCloseable {
     public String registro(String registro, Object... campos) throws EscrituradorException {
         String name = name(registro);
         if (campos == null) campos = new Object[] {null};
-        if (campos.length == 0 || Campos.info(lib, name, campos.length) == null
-                || Campos.info(lib, name, campos.length + 1) != null)
+        if (campos.length == 0 || Campos.info(name, campos.length) == null
+                || Campos.info(name, campos.length + 1) != null)
             throw count(name, campos.length);
-        byte[] builder = Texto.name(name);
-        byte[][] texts = new byte[campos.length][];
+        byte[] builder = builderName(name);
+        byte[][] typed = new byte[campos.length][];
+        for (int i = 0; i < campos.length; ++i)
+            typed[i] = Campos.digitado(name, i + 1, Campos.info(name, i + 1), campos[i]);
+        reserve(typed);
+        long at = 0;
         for (int i = 0; i < campos.length; ++i) {
             int arg = i + 1;
-            byte[] typed = Campos.digitado(name, arg, Campos.info(lib, name, arg), campos[i]);
-            if (lib.esc_read_field(builder, arg, typed, value, value.length, remark, remark.length) != Nativa.ACCEPTED)
-                throw new CampoException(name, arg, Texto.fromUtf8(remark));
-            if (remark[0] != 0) avisos.add(name + ": " + Texto.fromUtf8(remark));
-            texts[i] = java.util.Arrays.copyOf(value, Texto.length(value) + 1);
+            int capacity = Math.max(SLOT, typed[i] == null ? 0 : typed[i].length);
+            Pointer slot = slots.share(at, capacity);
+            if (Nativa.esc_read_field(builder, arg, typed[i], slot, capacity, remark, (int) remark.size()) != Nativa.ACCEPTED)
+                throw new CampoException(name, arg, remark.getString(0, "UTF-8"));
+            if (remark.getByte(0) != 0) avisos.add(name + ": " + remark.getString(0, "UTF-8"));
+            pointers.setPointer((long) i * Native.POINTER_SIZE, slot);
+            at += capacity;
         }
-        return build(name, builder, texts);
+        return answer(name, Nativa.esc_session_build(session(), builder, pointers, campos.length, line, (int) line.size()));
     }
 
     /** The line of a record from the builder's own digit strings, as the C exports take them ("341250" for 3.412,50, dates ddmmaaaa), unread. */
@@ -122,14 +131,35 @@ public final class Sessao implements AutoCloseable {
                 throw new CampoException(name, i + 1, "campo " + (i + 1) + ": \"" + Texto.firstUnmapped(text)
                     + "\" não existe em Windows-1252, o código dos arquivos");
         }
-        return build(name, Texto.name(name), texts);
+        reserve(texts);
+        long at = 0;
+        for (int i = 0; i < texts.length; ++i) {
+            slots.write(at, texts[i], 0, texts[i].length);
+            pointers.setPointer((long) i * Native.POINTER_SIZE, slots.share(at));
+            at += Math.max(SLOT, texts[i].length);
+        }
+        return answer(name, Nativa.esc_session_build(session(), builderName(name), pointers, texts.length, line,
+                                                     (int) line.size()));
+    }
+
+    // Room for the slots and pointers of these fields.
+    private void reserve(byte[][] texts) {
+        long size = 0;
+        for (byte[] t : texts) size += Math.max(SLOT, t == null ? 0 : t.length);
+        if (slots.size() < size) slots = new Memory(size);
+        if (pointers.size() < (long) texts.length * Native.POINTER_SIZE)
+            pointers = new Memory((long) texts.length * Native.POINTER_SIZE);
+    }
+
+    private byte[] builderName(String name) {
+        return names.computeIfAbsent(name, Texto::name);
     }
 
     /** Every line of record 90, from the session's counters. */
     public List<String> registro90() throws EscrituradorException {
         List<String> lines = new ArrayList<>();
         while (true) {
-            int answer = lib.esc_session_totals_line(session(), lines.size(), line, line.length);
+            int answer = Nativa.esc_session_totals_line(session(), lines.size(), line, (int) line.size());
             if (answer != Nativa.ACCEPTED && !lines.isEmpty()) return lines;
             lines.add(answer("Registro90", answer));
         }
@@ -137,27 +167,12 @@ public final class Sessao implements AutoCloseable {
 
     /** The EAD line over the E lines accepted so far. */
     public String ead() throws EscrituradorException {
-        return answer("RegistroEAD", lib.esc_session_ead(session(), line, line.length));
+        return answer("RegistroEAD", Nativa.esc_session_ead(session(), line, (int) line.size()));
     }
 
     @Override
     public void close() {
         cleanable.clean();
-    }
-
-    private String build(String name, byte[] builder, byte[][] texts) throws EscrituradorException {
-        long size = 0;
-        for (byte[] t : texts) size += t.length;
-        if (fieldBytes.size() < size) fieldBytes = new Memory(Math.max(size, 2 * fieldBytes.size()));
-        if (fieldPointers.size() < (long) texts.length * Native.POINTER_SIZE)
-            fieldPointers = new Memory((long) texts.length * Native.POINTER_SIZE);
-        long at = 0;
-        for (int i = 0; i < texts.length; ++i) {
-            fieldBytes.write(at, texts[i], 0, texts[i].length);
-            fieldPointers.setPointer((long) i * Native.POINTER_SIZE, fieldBytes.share(at));
-            at += texts[i].length;
-        }
-        return answer(name, lib.esc_session_build(session(), builder, fieldPointers, texts.length, line, line.length));
     }
 
     private Pointer session() {
@@ -168,7 +183,7 @@ public final class Sessao implements AutoCloseable {
     }
 
     private String answer(String name, int answer) throws EscrituradorException {
-        String text = Texto.fromCp1252(line);
+        String text = line.getString(0, "windows-1252");
         if (answer == Nativa.ACCEPTED) return text;
         if (answer == Nativa.REFUSED) throw new EscrituradorException(name, text);
         throw new IllegalStateException(name + ": a biblioteca recusou a chamada");
@@ -181,7 +196,7 @@ public final class Sessao implements AutoCloseable {
 
     private IllegalArgumentException count(String name, int given) {
         int count = 0;
-        while (Campos.info(lib, name, count + 1) != null) ++count;
+        while (Campos.info(name, count + 1) != null) ++count;
         if (count == 0) return new IllegalArgumentException("não há registro " + name);
         return new IllegalArgumentException(name + " tem " + count + " campos; foram dados " + given);
     }

@@ -12,15 +12,16 @@ import java.nio.charset.StandardCharsets;
 final class Texto {
     static final Charset CP1252 = Charset.forName("windows-1252");
 
+    private static final ThreadLocal<CharsetEncoder> ENCODER = ThreadLocal.withInitial(() -> CP1252.newEncoder()
+        .onMalformedInput(CodingErrorAction.REPORT)
+        .onUnmappableCharacter(CodingErrorAction.REPORT));
+
     private Texto() {}
 
     /** `text` as zero-terminated Windows-1252, or null when it holds a character the code page has not. */
     static byte[] cp1252(String text) {
-        CharsetEncoder encoder = CP1252.newEncoder()
-            .onMalformedInput(CodingErrorAction.REPORT)
-            .onUnmappableCharacter(CodingErrorAction.REPORT);
         try {
-            ByteBuffer b = encoder.encode(CharBuffer.wrap(text));
+            ByteBuffer b = ENCODER.get().encode(CharBuffer.wrap(text));
             byte[] out = new byte[b.remaining() + 1];
             b.get(out, 0, out.length - 1);
             return out;
