@@ -2,7 +2,9 @@
  * record 50 typed as a person types it, each field read by esc_read_field and the line
  * built by esc_session_build, as every binding does it.
  *
- *   custo TABLES LINES   prints "ns/linha N" and the last line */
+ *   custo TABLES LINES   prints "ns/linha N" (the process's CPU time per line, which a
+ *                        loaded machine does not inflate as it does the wall time) and
+ *                        the last line; every host of the bench measures so */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,7 +34,7 @@ static int line_of(EscSession* s, const char* builder, const char* const* typed,
 
 static double now(void) {
   struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
   return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
 }
 

@@ -18,9 +18,12 @@ internal static class Custo
                        "1236621845", new DateTime(2013, 1, 1), new DateTime(2013, 1, 31), 3, 3, 1);
             string line = null;
             for (long i = 0; i < lines / 10; ++i) line = s.Registro("50", r50);  // warm-up, JIT included
-            var clock = Stopwatch.StartNew();
+            // The process's CPU time, the collector's included.
+            Process self = Process.GetCurrentProcess();
+            TimeSpan start = self.TotalProcessorTime;
             for (long i = 0; i < lines; ++i) line = s.Registro("50", r50);
-            double ns = clock.Elapsed.TotalMilliseconds * 1e6 / lines;
+            self.Refresh();
+            double ns = (self.TotalProcessorTime - start).TotalMilliseconds * 1e6 / lines;
             Console.WriteLine("ns/linha " + ns.ToString("F1", System.Globalization.CultureInfo.InvariantCulture));
             Console.WriteLine(line);
         }

@@ -16,21 +16,25 @@ namespace Escriturador
     internal static class Campos
     {
         private static readonly ConcurrentDictionary<string, InfoCampo> Infos = new ConcurrentDictionary<string, InfoCampo>();
+        // An argument the builder has not, kept as such.
+        private static readonly InfoCampo None = new InfoCampo();
 
         /// <summary>How argument `arg` of `registro` is typed, or null when it has none.</summary>
         internal static InfoCampo Info(string registro, int arg)
         {
             string key = registro + "/" + arg;
             InfoCampo info;
-            if (Infos.TryGetValue(key, out info)) return info;
-            var name = new byte[256];
-            int kind, width, decimals;
-            if (NativeMethods.esc_field_info(Cp1252.Name(registro), arg, name, name.Length, out kind, out width,
-                                             out decimals) != NativeMethods.Accepted)
-                return null;
-            info = new InfoCampo { Nome = Utf8z.Decode(name), Tipo = kind };
-            Infos[key] = info;
-            return info;
+            if (!Infos.TryGetValue(key, out info))
+            {
+                var name = new byte[256];
+                int kind, width, decimals;
+                info = NativeMethods.esc_field_info(Cp1252.Name(registro), arg, name, name.Length, out kind, out width,
+                                                    out decimals) == NativeMethods.Accepted
+                           ? new InfoCampo { Nome = Utf8z.Decode(name), Tipo = kind }
+                           : None;
+                Infos[key] = info;
+            }
+            return info == None ? null : info;
         }
 
         /// <summary>The reader's text of `valor` (zero-terminated Windows-1252; null for

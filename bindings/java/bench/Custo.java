@@ -2,6 +2,7 @@
 // values, against the C host's same line. `java ... Custo TABLES LINES` prints
 // "ns/linha N" and the last line.
 import br.escriturador.Sessao;
+import java.lang.management.ManagementFactory;
 import java.math.BigDecimal;
 import java.time.LocalDate;
 import java.util.Locale;
@@ -17,9 +18,12 @@ public final class Custo {
                 "1236621845", LocalDate.of(2013, 1, 1), LocalDate.of(2013, 1, 31), 3, 3, 1);
             String line = null;
             for (long i = 0; i < lines / 10; ++i) line = s.registro("50", r50);  // warm-up, JIT included
-            long start = System.nanoTime();
+            // The process's CPU time, the collector's and the compiler's included.
+            com.sun.management.OperatingSystemMXBean os =
+                (com.sun.management.OperatingSystemMXBean) ManagementFactory.getOperatingSystemMXBean();
+            long start = os.getProcessCpuTime();
             for (long i = 0; i < lines; ++i) line = s.registro("50", r50);
-            System.out.println(String.format(Locale.ROOT, "ns/linha %.1f", (System.nanoTime() - start) / (double) lines));
+            System.out.println(String.format(Locale.ROOT, "ns/linha %.1f", (os.getProcessCpuTime() - start) / (double) lines));
             System.out.println(line);
         }
     }

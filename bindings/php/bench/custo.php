@@ -18,8 +18,13 @@ $s->registro('10', '14572338000122', '254128735108', 'DOCERIA E CHOCOLATES', 'CA
 for ($i = 0; $i < intdiv($lines, 10); ++$i) {
     $line = $s->registro('50', ...$r50);
 }
-$start = hrtime(true);
+// The process's CPU time.
+$cpu = static function (): float {
+    $u = getrusage();
+    return ($u['ru_utime.tv_sec'] + $u['ru_stime.tv_sec']) * 1e9 + ($u['ru_utime.tv_usec'] + $u['ru_stime.tv_usec']) * 1e3;
+};
+$start = $cpu();
 for ($i = 0; $i < $lines; ++$i) {
     $line = $s->registro('50', ...$r50);
 }
-printf("ns/linha %.1f\n%s\n", (hrtime(true) - $start) / $lines, $line);
+printf("ns/linha %.1f\n%s\n", ($cpu() - $start) / $lines, $line);

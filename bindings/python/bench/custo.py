@@ -17,8 +17,8 @@ with escriturador.Library().session(tables=tables) as s:
                "1236621845", datetime.date(2013, 1, 1), datetime.date(2013, 1, 31), 3, 3, 1)
     for _ in range(lines // 10):
         line = s.registro("50", *r50)
-    start = time.perf_counter_ns()
+    start = time.process_time_ns()  # the process's CPU time
     for _ in range(lines):
         line = s.registro("50", *r50)
-    print(f"ns/linha {(time.perf_counter_ns() - start) / lines:.1f}")
+    print(f"ns/linha {(time.process_time_ns() - start) / lines:.1f}")
     print(line)
