@@ -50,7 +50,12 @@ final class Biblioteca
         if ($caminho === null || $caminho === '') {
             $caminho = getenv('ESCRITURADOR_BIBLIOTECA') ?: (PHP_OS_FAMILY === 'Windows' ? 'Escriturador.dll' : 'libescriturador.so');
         }
-        self::$ffi = \FFI::cdef(self::DECLARACOES, $caminho);
+        $declarations = self::DECLARACOES;
+        if (PHP_OS_FAMILY === 'Windows' && PHP_INT_SIZE === 4) {
+            // The exports are __stdcall on 32-bit Windows.
+            $declarations = preg_replace('/\b(esc_\w+|Info_Versao)\(/', '__stdcall $1(', $declarations);
+        }
+        self::$ffi = \FFI::cdef($declarations, $caminho);
     }
 
     /** @internal The loaded library. */

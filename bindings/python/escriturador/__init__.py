@@ -24,6 +24,10 @@ registro(..., bruto=True). Lines are Python strings: the module encodes the fiel
 Windows-1252, the code page of the fiscal files, and decodes the lines. A refused line
 raises EscrituradorError with the library's code and text.
 
+A whole file is checked as `escriturador validar` checks it, by the library's own
+checker: lib.validar(data, tables=...) takes the file's bytes and gives a Validation, a
+list of Finding (line, column, rule, severity, record, field, message).
+
 Every Session is independent (its own taxpayer, period, counters and tables): a
 program writes as many files at once as it wants, one Session per file, on any threads
 (one thread at a time per Session).
