@@ -13,28 +13,34 @@ namespace Escriturador
         internal int Tipo;
     }
 
+    /// <summary>A builder as the reader knows it: its name's bytes and how each argument is typed.</summary>
+    internal sealed class Construtor
+    {
+        internal string Nome;
+        internal byte[] NomeBytes;
+        internal InfoCampo[] Campos;  // by argument, from 1
+    }
+
     internal static class Campos
     {
-        private static readonly ConcurrentDictionary<string, InfoCampo> Infos = new ConcurrentDictionary<string, InfoCampo>();
-        // An argument the builder has not, kept as such.
-        private static readonly InfoCampo None = new InfoCampo();
+        private static readonly ConcurrentDictionary<string, Construtor> Construtores =
+            new ConcurrentDictionary<string, Construtor>();
 
-        /// <summary>How argument `arg` of `registro` is typed, or null when it has none.</summary>
-        internal static InfoCampo Info(string registro, int arg)
+        /// <summary>The builder `registro` ("Registro50") with its fields; none has no field.</summary>
+        internal static Construtor De(string registro)
         {
-            string key = registro + "/" + arg;
-            InfoCampo info;
-            if (!Infos.TryGetValue(key, out info))
-            {
-                var name = new byte[256];
-                int kind, width, decimals;
-                info = NativeMethods.esc_field_info(Cp1252.Name(registro), arg, name, name.Length, out kind, out width,
-                                                    out decimals) == NativeMethods.Accepted
-                           ? new InfoCampo { Nome = Utf8z.Decode(name), Tipo = kind }
-                           : None;
-                Infos[key] = info;
-            }
-            return info == None ? null : info;
+            Construtor c;
+            if (Construtores.TryGetValue(registro, out c)) return c;
+            var fields = new System.Collections.Generic.List<InfoCampo> { null };
+            byte[] nameBytes = Cp1252.Name(registro);
+            var name = new byte[256];
+            int kind, width, decimals;
+            while (NativeMethods.esc_field_info(nameBytes, fields.Count, name, name.Length, out kind, out width,
+                                                out decimals) == NativeMethods.Accepted)
+                fields.Add(new InfoCampo { Nome = Utf8z.Decode(name), Tipo = kind });
+            c = new Construtor { Nome = registro, NomeBytes = nameBytes, Campos = fields.ToArray() };
+            Construtores[registro] = c;
+            return c;
         }
 
         /// <summary>The reader's text of `valor` (zero-terminated Windows-1252; null for

@@ -69,16 +69,14 @@ namespace Escriturador
         {
             string name = Nome(registro);
             campos = campos ?? new object[] { null };
-            byte[] builder = Cp1252.Name(name);
-            if (campos.Length == 0 || Campos.Info(name, campos.Length) == null || Campos.Info(name, campos.Length + 1) != null)
-                throw Contagem(name, campos.Length);
+            Construtor builder = Campos.De(name);
+            if (campos.Length == 0 || campos.Length != builder.Campos.Length - 1) throw Contagem(builder, campos.Length);
             var texts = new byte[campos.Length][];
             for (int i = 0; i < campos.Length; ++i)
             {
                 int arg = i + 1;
-                InfoCampo campo = Campos.Info(name, arg);
-                byte[] typed = Campos.Digitado(name, arg, campo, campos[i]);
-                int answer = NativeMethods.esc_read_field(builder, arg, typed, value, value.Length, remark,
+                byte[] typed = Campos.Digitado(name, arg, builder.Campos[arg], campos[i]);
+                int answer = NativeMethods.esc_read_field(builder.NomeBytes, arg, typed, value, value.Length, remark,
                                                           remark.Length);
                 if (answer != NativeMethods.Accepted) throw new CampoException(name, arg, Utf8z.Decode(remark));
                 if (remark[0] != 0) avisos.Add(name + ": " + Utf8z.Decode(remark));
@@ -86,7 +84,7 @@ namespace Escriturador
                 texts[i] = new byte[n + 1];
                 Array.Copy(value, texts[i], n);
             }
-            return Build(name, texts);
+            return Build(builder.NomeBytes, name, texts);
         }
 
         /// <summary>The line of a record from the builder's own digit strings, as the C
@@ -103,7 +101,7 @@ namespace Escriturador
                     throw new CampoException(name, i + 1, "campo " + (i + 1) + ": \"" + campos[i][bad] +
                                                           "\" não existe em Windows-1252, o código dos arquivos");
             }
-            return Build(name, texts);
+            return Build(Campos.De(name).NomeBytes, name, texts);
         }
 
         /// <summary>Every line of record 90, from the session's counters.</summary>
@@ -129,7 +127,7 @@ namespace Escriturador
             handle.Dispose();
         }
 
-        private string Build(string name, byte[][] texts)
+        private string Build(byte[] builder, string name, byte[][] texts)
         {
             var pins = new GCHandle[texts.Length];
             var pointers = new IntPtr[texts.Length];
@@ -140,8 +138,8 @@ namespace Escriturador
                     pins[i] = GCHandle.Alloc(texts[i], GCHandleType.Pinned);
                     pointers[i] = pins[i].AddrOfPinnedObject();
                 }
-                return Answer(name, NativeMethods.esc_session_build(Handle(), Cp1252.Name(name), pointers, texts.Length,
-                                                                    line, line.Length));
+                return Answer(name, NativeMethods.esc_session_build(Handle(), builder, pointers, texts.Length, line,
+                                                                    line.Length));
             }
             finally
             {
@@ -170,12 +168,11 @@ namespace Escriturador
             return registro.StartsWith("Registro", StringComparison.Ordinal) ? registro : "Registro" + registro;
         }
 
-        private static ArgumentException Contagem(string name, int given)
+        private static ArgumentException Contagem(Construtor builder, int given)
         {
-            int count = 0;
-            while (Campos.Info(name, count + 1) != null) ++count;
-            if (count == 0) return new ArgumentException("não há registro " + name);
-            return new ArgumentException(name + " tem " + count + " campos; foram dados " + given);
+            int count = builder.Campos.Length - 1;
+            if (count == 0) return new ArgumentException("não há registro " + builder.Nome);
+            return new ArgumentException(builder.Nome + " tem " + count + " campos; foram dados " + given);
         }
     }
 }

@@ -44,14 +44,15 @@ namespace Escriturador
         /// leaves undefined reads as U+FFFD).</summary>
         internal static string Decode(byte[] bytes)
         {
-            var text = new StringBuilder();
-            for (int i = 0; i < bytes.Length && bytes[i] != 0; ++i)
+            int n = Array.IndexOf(bytes, (byte)0);
+            var text = new char[n < 0 ? bytes.Length : n];
+            for (int i = 0; i < text.Length; ++i)
             {
                 byte b = bytes[i];
-                if (b >= 0x80 && b < 0xA0) text.Append(High[b - 0x80] == '\0' ? '\uFFFD' : High[b - 0x80]);
-                else text.Append((char)b);
+                if (b >= 0x80 && b < 0xA0) text[i] = High[b - 0x80] == '\0' ? '\uFFFD' : High[b - 0x80];
+                else text[i] = (char)b;
             }
-            return text.ToString();
+            return new string(text);
         }
 
         /// <summary>An ASCII name (a builder's) as zero-terminated bytes.</summary>

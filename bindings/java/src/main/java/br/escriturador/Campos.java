@@ -14,22 +14,28 @@ import java.util.concurrent.ConcurrentHashMap;
 final class Campos {
     record Info(String nome, int tipo) {}
 
-    private static final ConcurrentHashMap<String, Info> INFOS = new ConcurrentHashMap<>();
-    private static final Info NONE = new Info("", -1);
+    /** A builder as the reader knows it: its name's bytes and how each argument is typed (from 1). */
+    record Construtor(String nome, byte[] nomeBytes, Info[] campos) {
+        int count() { return campos.length - 1; }
+    }
+
+    private static final ConcurrentHashMap<String, Construtor> CONSTRUTORES = new ConcurrentHashMap<>();
     private static final DateTimeFormatter DATE = DateTimeFormatter.ofPattern("dd/MM/uuuu");
 
     private Campos() {}
 
-    /** How argument `arg` of `registro` is typed, or null when it has none. */
-    static Info info(String registro, int arg) {
-        Info info = INFOS.computeIfAbsent(registro + "/" + arg, key -> {
+    /** The builder `registro` ("Registro50") with its fields; an unknown one has none. */
+    static Construtor de(String registro) {
+        return CONSTRUTORES.computeIfAbsent(registro, key -> {
+            byte[] nameBytes = Texto.name(key);
+            java.util.List<Info> fields = new java.util.ArrayList<>();
+            fields.add(null);
             byte[] name = new byte[256];
             IntByReference kind = new IntByReference();
-            if (Nativa.esc_field_info(Texto.name(registro), arg, name, name.length, kind, null, null) != Nativa.ACCEPTED)
-                return NONE;
-            return new Info(Texto.fromUtf8(name), kind.getValue());
+            while (Nativa.esc_field_info(nameBytes, fields.size(), name, name.length, kind, null, null) == Nativa.ACCEPTED)
+                fields.add(new Info(Texto.fromUtf8(name), kind.getValue()));
+            return new Construtor(key, nameBytes, fields.toArray(new Info[0]));
         });
-        return info == NONE ? null : info;
     }
 
     /** The reader's text of `valor` (zero-terminated Windows-1252; null for no value, which the reader refuses). */

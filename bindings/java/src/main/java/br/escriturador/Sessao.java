@@ -5,9 +5,7 @@ import com.sun.jna.Native;
 import com.sun.jna.Pointer;
 import java.lang.ref.Cleaner;
 import java.util.ArrayList;
-import java.util.HashMap;
 import java.util.List;
-import java.util.Map;
 
 /**
  * A session for one file: its taxpayer, period, record counters and E-line digest,
@@ -58,7 +56,7 @@ public final class Sessao implements AutoCloseable {
     // The fields of a line, each read by the library into its own slot, and their pointers.
     private Memory slots = new Memory(32L * SLOT);
     private Memory pointers = new Memory(32L * Native.POINTER_SIZE);
-    private final Map<String, byte[]> names = new HashMap<>();
+
 
     /** A session on the tables as the library finds them: ESCRITURADOR_TABELAS, else the program's directory. */
     public Sessao() throws TabelasException {
@@ -98,26 +96,25 @@ public final class Sessao implements AutoCloseable {
     public String registro(String registro, Object... campos) throws EscrituradorException {
         String name = name(registro);
         if (campos == null) campos = new Object[] {null};
-        if (campos.length == 0 || Campos.info(name, campos.length) == null
-                || Campos.info(name, campos.length + 1) != null)
-            throw count(name, campos.length);
-        byte[] builder = builderName(name);
+        Campos.Construtor builder = Campos.de(name);
+        if (campos.length == 0 || campos.length != builder.count()) throw count(builder, campos.length);
         byte[][] typed = new byte[campos.length][];
         for (int i = 0; i < campos.length; ++i)
-            typed[i] = Campos.digitado(name, i + 1, Campos.info(name, i + 1), campos[i]);
+            typed[i] = Campos.digitado(name, i + 1, builder.campos()[i + 1], campos[i]);
         reserve(typed);
         long at = 0;
         for (int i = 0; i < campos.length; ++i) {
             int arg = i + 1;
             int capacity = Math.max(SLOT, typed[i] == null ? 0 : typed[i].length);
             Pointer slot = slots.share(at, capacity);
-            if (Nativa.esc_read_field(builder, arg, typed[i], slot, capacity, remark, (int) remark.size()) != Nativa.ACCEPTED)
+            if (Nativa.esc_read_field(builder.nomeBytes(), arg, typed[i], slot, capacity, remark, (int) remark.size()) != Nativa.ACCEPTED)
                 throw new CampoException(name, arg, remark.getString(0, "UTF-8"));
             if (remark.getByte(0) != 0) avisos.add(name + ": " + remark.getString(0, "UTF-8"));
             pointers.setPointer((long) i * Native.POINTER_SIZE, slot);
             at += capacity;
         }
-        return answer(name, Nativa.esc_session_build(session(), builder, pointers, campos.length, line, (int) line.size()));
+        return answer(name, Nativa.esc_session_build(session(), builder.nomeBytes(), pointers, campos.length, line,
+                                                     (int) line.size()));
     }
 
     /** The line of a record from the builder's own digit strings, as the C exports take them ("341250" for 3.412,50, dates ddmmaaaa), unread. */
@@ -138,7 +135,7 @@ public final class Sessao implements AutoCloseable {
             pointers.setPointer((long) i * Native.POINTER_SIZE, slots.share(at));
             at += Math.max(SLOT, texts[i].length);
         }
-        return answer(name, Nativa.esc_session_build(session(), builderName(name), pointers, texts.length, line,
+        return answer(name, Nativa.esc_session_build(session(), Campos.de(name).nomeBytes(), pointers, texts.length, line,
                                                      (int) line.size()));
     }
 
@@ -149,10 +146,6 @@ public final class Sessao implements AutoCloseable {
         if (slots.size() < size) slots = new Memory(size);
         if (pointers.size() < (long) texts.length * Native.POINTER_SIZE)
             pointers = new Memory((long) texts.length * Native.POINTER_SIZE);
-    }
-
-    private byte[] builderName(String name) {
-        return names.computeIfAbsent(name, Texto::name);
     }
 
     /** Every line of record 90, from the session's counters. */
@@ -194,10 +187,8 @@ public final class Sessao implements AutoCloseable {
         return registro.startsWith("Registro") ? registro : "Registro" + registro;
     }
 
-    private IllegalArgumentException count(String name, int given) {
-        int count = 0;
-        while (Campos.info(name, count + 1) != null) ++count;
-        if (count == 0) return new IllegalArgumentException("não há registro " + name);
-        return new IllegalArgumentException(name + " tem " + count + " campos; foram dados " + given);
+    private static IllegalArgumentException count(Campos.Construtor builder, int given) {
+        if (builder.count() == 0) return new IllegalArgumentException("não há registro " + builder.nome());
+        return new IllegalArgumentException(builder.nome() + " tem " + builder.count() + " campos; foram dados " + given);
     }
 }
