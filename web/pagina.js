@@ -329,6 +329,7 @@ function verificarAberto() {
 // Checks the file now, after a change; its findings replace those shown.
 function verificarAgora() {
   clearTimeout(verificarAgora.espera);
+  document.body.dataset.verificando = '1';
   verificarAgora.espera = setTimeout(() => {
     const bytes = bytesDoArquivo();
     if (pagina.manterBytes) pagina.verificado = bytes.slice();
