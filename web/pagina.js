@@ -156,17 +156,17 @@ function trabalhador() {
       m.HEAPU8.subarray(m._web_resultado(), m._web_resultado() + m._web_tamanho())));
     m._web_verificar_fim();
     const resposta = ler();
-    let resumo = null;
+    self.postMessage({ id: t.id, tipo: 'pronto', resposta, tempo: performance.now() - antes });
+    // The summary after the findings, which are awaited first.
     if (t.resumo) {
       m._web_resumo(p, tamanho);
-      resumo = ler();
+      self.postMessage({ id: t.id, tipo: 'resumo', resumo: ler() });
     }
     m._free(p);
-    self.postMessage({ id: t.id, tipo: 'pronto', resposta, resumo, tempo: performance.now() - antes });
   };
 }
 
-const trabalho = { worker: null, id: 0, esperando: null };
+const trabalho = { worker: null, id: 0, esperando: null, resumo: null };
 
 // The worker's script: the module's own factory and the function above, as text, so
 // that it runs from a page opened from disk (no file is fetched).
@@ -203,8 +203,15 @@ function verificarNoTrabalhador(origem, opcoes, depois) {
 }
 
 function aoTrabalho(d) {
+  if (d.tipo === 'resumo') {
+    const r = trabalho.resumo;
+    trabalho.resumo = null;
+    if (r && r.id === d.id) r.aoResumir(d.resumo);
+    return;
+  }
   const t = trabalho.esperando;
   if (!t || d.id !== t.id) return;
+  if (d.tipo === 'progresso' && !document.body.dataset.verificando) return;
   if (d.tipo === 'inicios') {
     if (t.opcoes.aoLer) t.opcoes.aoLer(d);
   } else if (d.tipo === 'progresso') {
@@ -212,6 +219,7 @@ function aoTrabalho(d) {
     $('progresso-texto').textContent = `Verificando: ${Math.floor(100 * d.lido / Math.max(1, d.total))}%`;
   } else if (d.tipo === 'pronto') {
     trabalho.esperando = null;
+    if (t.opcoes.aoResumir) trabalho.resumo = { id: t.id, aoResumir: t.opcoes.aoResumir };
     terminarAndamento();
     t.depois(d);
   }
@@ -227,6 +235,7 @@ function cancelarTrabalho(dizer) {
   if (trabalho.worker) trabalho.worker.terminate();
   trabalho.worker = null;
   trabalho.esperando = null;
+  trabalho.resumo = null;
   terminarAndamento();
   if (dizer) {
     estado('Verificação cancelada: os problemas mostrados podem não ser os do arquivo como está.');
@@ -291,6 +300,8 @@ async function abrir(arquivo) {
   pagina.feitos = [];
   pagina.desfeitos = [];
   pagina.reparo = null;
+  pagina.resumo = null;
+  pagina.contadores = null;
   $('salvo').textContent = '';
   verificarAberto();
 }
@@ -315,12 +326,18 @@ function verificarAberto() {
       $('barra-acoes').hidden = false;
       mostrarLinha(1, false);
     },
+    aoResumir: (resumo) => {
+      pagina.resumo = resumo;
+      pagina.uf = resumo.uf;
+      pagina.contadores = Int32Array.from(resumo.contadores);
+      mostrarResumo(resumo);
+      $('campos').dataset.chave = '';
+      mostrarCampos(pagina.linha);
+      document.body.dataset.pronto = String(Date.now());
+    },
   }, (d) => {
-    pagina.resumo = d.resumo;
-    pagina.uf = d.resumo.uf;
-    pagina.contadores = Int32Array.from(d.resumo.contadores);
     pagina.tempo = d.tempo;
-    mostrarVerificacao(d.resposta, performance.now() - antes);
+    mostrarVerificacao(d.resposta, false);
     mostrarLinha(pagina.achados.find((a) => a.linha > 0)?.linha || 1, false);
     escolherAba(pagina.achados.length === 0 ? 'resumo' : 'achados');
   });
@@ -341,8 +358,9 @@ function verificarAgora() {
   }, 250);
 }
 
-function mostrarVerificacao(resposta) {
+function mostrarVerificacao(resposta, pronto = true) {
   pagina.achados = resposta.achados;
+  pagina.achadoAtual = null;
   pagina.registros = resposta.registros;
   pagina.porLinha = new Map();
   for (const a of pagina.achados) {
@@ -358,7 +376,7 @@ function mostrarVerificacao(resposta) {
   mostrarAchados();
   if (pagina.resumo) mostrarResumo(pagina.resumo);
   desenharLista();
-  document.body.dataset.pronto = String(Date.now());
+  if (pronto) document.body.dataset.pronto = String(Date.now());
 }
 
 // --- Findings, grouped by severity and rule -------------------------------------------
@@ -420,13 +438,14 @@ function irParaAchado(a) {
 function proximoAchado(passo) {
   const lista = achadosEmOrdem();
   if (lista.length === 0) { estado('Nenhum problema com linha no arquivo.'); return; }
-  const atual = pagina.achadoAtual;
+  // From the finding shown last, or from the start of the line shown.
+  const L = pagina.linha, atual = pagina.achadoAtual && pagina.achadoAtual.linha === L ? pagina.achadoAtual : null;
   let i;
   if (passo > 0) {
-    i = lista.findIndex((a) => a.linha > pagina.linha || (atual && a.linha === pagina.linha && a.coluna > atual.coluna && a.linha === atual.linha));
+    i = lista.findIndex((a) => a.linha > L || (a.linha === L && (!atual || a.coluna > atual.coluna)));
     if (i < 0) i = 0;
   } else {
-    i = lista.findLastIndex((a) => a.linha < pagina.linha || (atual && a.linha === pagina.linha && a.coluna < atual.coluna && a.linha === atual.linha));
+    i = lista.findLastIndex((a) => a.linha < L || (a.linha === L && atual && a.coluna < atual.coluna));
     if (i < 0) i = lista.length - 1;
   }
   irParaAchado(lista[i]);
@@ -492,79 +511,95 @@ function linhaCabeca() {
 
 function mostrarCampos(n, escolhido) {
   const alvo = $('campos');
-  const foco = document.activeElement && alvo.contains(document.activeElement) ? document.activeElement.id : null;
-  alvo.replaceChildren();
-  if (n < 1 || n > totalDeLinhas()) return;
+  if (n < 1 || n > totalDeLinhas()) { alvo.replaceChildren(); return; }
   const r = chamar('web_campos', bytesDaLinha(n), pagina.uf);
   const achados = pagina.porLinha.get(n) || [];
-  alvo.append(el('h2', {}, `Linha ${numero(n)}`));
-  for (const a of achados) {
-    alvo.append(el('p', { class: `mensagem ${a.severidade}${a === escolhido ? ' escolhida' : ''}` },
-      `Coluna ${a.coluna}${a.campo ? ', ' + a.campo : ''}: ${a.mensagem}`));
+  const chave = `${n}:${r.construtor}`;
+  // While a field is typed in, its table stays and only what it shows is brought up to date.
+  if (alvo.dataset.chave !== chave || !r.construtor) {
+    alvo.dataset.chave = chave;
+    alvo.replaceChildren(el('h2', {}, `Linha ${numero(n)}`), el('div', { id: 'mensagens-linha' }));
+    $('excluir-linha').textContent = `Excluir a linha ${numero(n)}`;
+    if (!r.construtor) {
+      const texto = textoDaLinha(n);
+      alvo.append(el('p', {}, texto.startsWith('90') ? 'Registro 90: os totais do arquivo, que a biblioteca refaz a cada mudança.'
+        : texto.startsWith('EAD') ? 'EAD: a assinatura (MD5) das linhas anteriores.' : 'Nenhum registro começa assim.'));
+    } else {
+      alvo.append(el('p', {}, `Registro ${r.registro} (${r.construtor}), ${r.comprimento} caracteres.`));
+      const corpo = el('tbody');
+      r.campos.forEach((c, i) => {
+        const id = `campo-${i}`;
+        const entrada = el('input', {
+          id, class: `entrada ${c.tipo}`, size: Math.min(Math.max(c.largura, 4), 40), readonly: !c.editavel || pagina.utf8,
+          inputmode: c.tipo === 'texto' ? null : c.tipo === 'valor' ? 'decimal' : 'numeric',
+          placeholder: c.tipo === 'data' ? 'dd/mm/aaaa' : null, 'aria-describedby': 'mensagem-edicao',
+          title: c.dica, spellcheck: 'false', autocomplete: 'off',
+        });
+        if (c.editavel) entrada.addEventListener('input', () => editarCampo(n, i, entrada));
+        entrada.addEventListener('blur', () => { pagina.digitando = null; });
+        corpo.append(el('tr', {},
+          el('th', { scope: 'row' }, el('label', { for: id }, c.nome)),
+          el('td', { class: 'colunas' }, `${c.coluna}–${c.coluna + c.largura - 1}`),
+          el('td', {}, entrada), el('td', {}, el('code'))));
+      });
+      alvo.append(el('table', { class: 'campos' },
+        el('caption', { class: 'oculto' }, `Campos da linha ${n}`),
+        el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, 'Campo'), el('th', { scope: 'col' }, 'Colunas'),
+                                      el('th', { scope: 'col' }, 'Valor'), el('th', { scope: 'col' }, 'Como está escrito'))),
+        corpo));
+    }
   }
-  $('excluir-linha').textContent = `Excluir a linha ${numero(n)}`;
-  if (!r.construtor) {
-    const texto = textoDaLinha(n);
-    alvo.append(el('p', {}, texto.startsWith('90') ? 'Registro 90: os totais do arquivo, que a biblioteca refaz a cada mudança.'
-      : texto.startsWith('EAD') ? 'EAD: a assinatura (MD5) das linhas anteriores.' : 'Nenhum registro começa assim.'));
-    return;
-  }
-  alvo.append(el('p', {}, `Registro ${r.registro} (${r.construtor}), ${r.comprimento} caracteres.`));
-  const corpo = el('tbody');
+  $('mensagens-linha').replaceChildren(...achados.map((a) =>
+    el('p', { class: `mensagem ${a.severidade}${a === escolhido ? ' escolhida' : ''}` },
+      `Coluna ${a.coluna}${a.campo ? ', ' + a.campo : ''}: ${a.mensagem}`)));
+  if (!r.construtor) return;
+  const linhas = alvo.querySelectorAll('tbody tr');
   r.campos.forEach((c, i) => {
     const fim = c.coluna + c.largura - 1;
     const falho = achados.some((a) => (a.campo && a.campo === c.nome) || (a.coluna >= c.coluna && a.coluna <= fim));
-    const id = `campo-${i}`;
-    const entrada = el('input', {
-      id, class: `entrada ${c.tipo}`, value: c.editavel ? (c.lido ?? '') : c.escrito,
-      size: Math.min(Math.max(c.largura, 4), 40), readonly: !c.editavel || pagina.utf8,
-      inputmode: ['valor', 'inteiro', 'digitos', 'data'].includes(c.tipo) ? (c.tipo === 'valor' ? 'decimal' : 'numeric') : null,
-      placeholder: c.tipo === 'data' ? 'dd/mm/aaaa' : null,
-      'aria-invalid': falho ? 'true' : null,
-      'aria-describedby': 'mensagem-edicao',
-      title: c.dica, spellcheck: 'false', autocomplete: 'off',
-      dados: { indice: i },
-    });
-    if (c.editavel) entrada.addEventListener('input', () => editarCampo(n, i, entrada));
-    entrada.addEventListener('blur', () => { pagina.digitando = null; });
-    corpo.append(el('tr', { class: falho ? 'falho' : '' },
-      el('th', { scope: 'row' }, el('label', { for: id }, c.nome)), el('td', { class: 'colunas' }, `${c.coluna}–${fim}`),
-      el('td', {}, entrada), el('td', {}, el('code', {}, c.escrito.replaceAll(' ', '·')))));
+    const tr = linhas[i];
+    tr.className = falho ? 'falho' : '';
+    const entrada = tr.querySelector('input');
+    if (entrada !== document.activeElement) {
+      entrada.value = c.editavel ? (c.lido ?? '') : c.escrito;
+      if (falho) entrada.setAttribute('aria-invalid', 'true');
+      else entrada.removeAttribute('aria-invalid');
+    }
+    tr.querySelector('code').textContent = c.escrito.replaceAll(' ', '·');
   });
-  alvo.append(el('table', { class: 'campos' },
-    el('caption', { class: 'oculto' }, `Campos da linha ${n}`),
-    el('thead', {}, el('tr', {}, el('th', { scope: 'col' }, 'Campo'), el('th', { scope: 'col' }, 'Colunas'),
-                                  el('th', { scope: 'col' }, 'Valor'), el('th', { scope: 'col' }, 'Como está escrito'))),
-    corpo));
-  if (foco && $(foco)) {
-    const e = $(foco);
-    e.focus();
-    if (pagina.digitado && pagina.digitado.id === foco) e.value = pagina.digitado.valor;
-  }
 }
 
-// A field typed anew: the module reads it as gerar does and builds the line again; a
-// refused value changes nothing and its message is shown.
+// A field typed anew: the module reads it as gerar does and builds the line again from
+// the line as it was before this field was typed in. What stands is that line, or the
+// line with the value now typed when the library takes it: a refused value changes
+// nothing, and its message is shown.
 function editarCampo(n, i, entrada) {
   const msg = $('mensagem-edicao');
   if (pagina.utf8) return;
-  pagina.digitado = { id: entrada.id, valor: entrada.value };
-  const r = chamar('web_editar', bytesDaLinha(n), linhaCabeca(), pagina.uf, i, entrada.value);
+  const chave = `${n}:${i}`;
+  if (!pagina.digitando || pagina.digitando.chave !== chave) pagina.digitando = { chave, base: bytesDaLinha(n), mudanca: null };
+  const d = pagina.digitando;
+  const r = chamar('web_editar', d.base, linhaCabeca(), pagina.uf, i, entrada.value);
+  // Typing in one field is one change, for undo: the one made so far gives way to this one.
+  let desfeito = false;
+  if (d.mudanca) {
+    aplicar(d.mudanca.desfazer);
+    pagina.feitos.splice(pagina.feitos.indexOf(d.mudanca), 1);
+    d.mudanca = null;
+    desfeito = true;
+  }
+  const nova = r.erro === undefined ? deCaracteres(r.linha) : null;
   if (r.erro !== undefined) {
     msg.className = 'mensagem erro';
     msg.textContent = `Não mudou: ${r.erro}`;
     entrada.setAttribute('aria-invalid', 'true');
-    return;
+  } else {
+    msg.className = r.aviso ? 'mensagem aviso' : 'mensagem';
+    msg.textContent = r.aviso || '';
+    entrada.removeAttribute('aria-invalid');
   }
-  msg.className = r.aviso ? 'mensagem aviso' : 'mensagem';
-  msg.textContent = r.aviso || '';
-  entrada.removeAttribute('aria-invalid');
-  const nova = deCaracteres(r.linha);
-  if (iguais(nova, bytesDaLinha(n))) return;
-  // Typing in one field is one change, for undo.
-  const junto = pagina.digitando === `${n}:${i}` ? pagina.feitos.at(-1) : null;
-  mudar([{ em: n - 1, tirar: 1, por: [nova] }], `campo ${i}`, n, junto);
-  pagina.digitando = `${n}:${i}`;
+  if (nova && !iguais(nova, d.base)) d.mudanca = mudar([{ em: n - 1, tirar: 1, por: [nova] }], `campo ${i}`, n);
+  else if (desfeito) depoisDeMudar(n);
 }
 
 function iguais(a, b) {
@@ -618,23 +653,22 @@ function passosDoRegistro90() {
   return [{ em: de, tirar: totalDeLinhas() - de, por: novas }];
 }
 
-// One change of the user, with record 90 kept right after it; `junto` is an earlier
-// change this one continues (typing in the same field).
-function mudar(passos, oque, linha, junto) {
+// One change of the user, with record 90 kept right after it.
+function mudar(passos, oque, linha) {
   const desfazer = aplicar(passos);
   const desfazer90 = aplicar(passosDoRegistro90());
-  const mudanca = junto || { oque, linha, desfazer: [] };
-  mudanca.desfazer = [...desfazer90, ...desfazer, ...mudanca.desfazer];
-  mudanca.refazer = null;
-  if (!junto) pagina.feitos.push(mudanca);
+  const mudanca = { oque, linha, desfazer: [...desfazer90, ...desfazer], refazer: null };
+  pagina.feitos.push(mudanca);
   pagina.desfeitos = [];
   depoisDeMudar(linha);
+  return mudanca;
 }
 
 function depoisDeMudar(linha) {
   $('desfazer').disabled = pagina.feitos.length === 0;
   $('refazer').disabled = pagina.desfeitos.length === 0;
   pagina.reparo = null;
+  if (linha !== pagina.linha) $('campos').dataset.chave = '';
   limparLista();
   mostrarLinha(Math.min(linha, totalDeLinhas()), false);
   if (pagina.aviso90) estado(pagina.aviso90);
@@ -647,7 +681,7 @@ function desfazer() {
   m.refazer = aplicar(m.desfazer);
   pagina.desfeitos.push(m);
   pagina.digitando = null;
-  pagina.digitado = null;
+  $('campos').dataset.chave = '';
   depoisDeMudar(m.linha);
 }
 
@@ -657,7 +691,7 @@ function refazer() {
   m.desfazer = aplicar(m.refazer);
   pagina.feitos.push(m);
   pagina.digitando = null;
-  pagina.digitado = null;
+  $('campos').dataset.chave = '';
   depoisDeMudar(m.linha);
 }
 

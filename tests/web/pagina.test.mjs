@@ -240,6 +240,9 @@ try {
     return { bytes, veredito, texto: await pagina.$eval('#salvo', (e) => e.textContent) };
   }
   const linhaDe = (bytes, n) => bytes.toString('latin1').split('\r\n')[n - 1];
+  // The entry of the line's field labelled `nome`.
+  const campo = (nome) => pagina.evaluate((n) => '#' + [...document.querySelectorAll('#campos label')]
+    .find((l) => l.textContent.startsWith(n)).htmlFor, nome);
   async function digitar(seletor, texto) {
     await pagina.focus(seletor);
     await pagina.keyboard.down('Control');
@@ -283,7 +286,7 @@ try {
     else passou(`o veredito da página sobre o salvo: ${s.texto}`);
 
     // An edit the library refuses shows its message and changes nothing.
-    await digitar('#campo-1', '07351962000135');
+    await digitar(await campo('CNPJ'), '07351962000135');
     const mensagem = await pagina.$eval('#mensagem-edicao', (e) => e.textContent);
     s = await salvar();
     if (!/^Não mudou: .*CNPJ/.test(mensagem) || Buffer.compare(s.bytes, original) !== 0)
@@ -292,7 +295,7 @@ try {
 
     // Undo and redo of a typed value.
     antes = await pronto();
-    await digitar('#campo-10', '1,00');
+    await digitar(await campo('Valor Total'), '1,00');
     await verificada(antes);
     const mudada = await pagina.evaluate((k) => new TextDecoder('latin1').decode(window.escriturador.linhas[k]), n - 1);
     await pagina.keyboard.down('Control');
@@ -350,7 +353,7 @@ try {
     for (const aba of ['achados', 'linhas', 'corrigir', 'resumo', 'gerar']) {
       await pagina.evaluate((a) => document.getElementById(`aba-${a}`).click(), aba);
       await new Promise((r) => setTimeout(r, 200));
-      const graves = await pagina.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'] }))
+      const graves = await pagina.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'], preload: false }))
         .violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
         .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 2).map((n) => n.target.join(' ')).join('; ')}`));
       if (graves.length > 0) falha(`axe-core na vista ${aba}: ${graves.join(' | ')}`);

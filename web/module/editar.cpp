@@ -153,7 +153,9 @@ void tipo(std::string_view line, std::string_view uf, std::string& out) {
   const esc::NamedLayout* placed = esc::place_line(line, uf, candidates);
   out = "{\"registro\": ";
   if (placed == nullptr) {
-    out += "null, \"contador\": -1, \"cabeca\": false}";
+    // Record 90 has no field table: the library writes it from the counts alone.
+    out += line.starts_with("90") ? "\"90\"" : "null";
+    out += ", \"contador\": -1, \"cabeca\": false}";
     return;
   }
   json_text(out, placed->layout->type);
