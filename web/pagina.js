@@ -133,6 +133,18 @@ function trabalhador() {
     const tamanho = bytes.length;
     const p = m._malloc(tamanho + 1);
     m.HEAPU8.set(bytes, p);
+    const ler = () => JSON.parse(new TextDecoder().decode(
+      m.HEAPU8.subarray(m._web_resultado(), m._web_resultado() + m._web_tamanho())));
+    if (t.corrigir !== undefined) {
+      const recusadas = new TextEncoder().encode(t.corrigir + '\0');
+      const pr = m._malloc(recusadas.length);
+      m.HEAPU8.set(recusadas, pr);
+      m._web_corrigir(p, tamanho, pr);
+      m._free(pr);
+      m._free(p);
+      self.postMessage({ id: t.id, tipo: 'pronto', reparo: ler(), tempo: performance.now() - antes });
+      return;
+    }
     if (t.inicios) {
       // The page keeps the bytes it opened; they go to it rather than being copied.
       const r = inicios(bytes);
@@ -152,8 +164,6 @@ function trabalhador() {
       }
     }
     m._free(pn);
-    const ler = () => JSON.parse(new TextDecoder().decode(
-      m.HEAPU8.subarray(m._web_resultado(), m._web_resultado() + m._web_tamanho())));
     m._web_verificar_fim();
     const resposta = ler();
     self.postMessage({ id: t.id, tipo: 'pronto', resposta, tempo: performance.now() - antes });
@@ -188,7 +198,8 @@ function verificarNoTrabalhador(origem, opcoes, depois) {
   if (!trabalho.worker) trabalho.worker = novoTrabalhador();
   const id = ++trabalho.id;
   trabalho.esperando = { id, depois, opcoes };
-  const tarefa = { id, nome: pagina.nome, utf8: pagina.utf8, resumo: !!opcoes.resumo, inicios: !!opcoes.inicios };
+  const tarefa = { id, nome: pagina.nome, utf8: pagina.utf8, resumo: !!opcoes.resumo, inicios: !!opcoes.inicios,
+                   corrigir: opcoes.corrigir };
   $('andamento').hidden = false;
   $('progresso').value = 0;
   $('progresso-texto').textContent = 'Verificando…';
@@ -306,12 +317,12 @@ async function abrir(arquivo) {
   verificarAberto();
 }
 
-// Checks the opened file as it was read (again after the encoding changes).
-function verificarAberto() {
-  if (!pagina.arquivo) return;
-  const antes = performance.now();
+// Checks the opened file as it was read (again after the encoding changes), or whole
+// bytes that take the place of the file now (a repair, and its undo).
+function verificarAberto(origem = pagina.arquivo) {
+  if (!origem) return;
   pagina.utf8 = $('codificacao').value === 'utf8';
-  verificarNoTrabalhador(pagina.arquivo, {
+  verificarNoTrabalhador(origem, {
     resumo: true, inicios: true,
     aoLer: (d) => {
       // The lines can be seen while the check goes on.
@@ -339,7 +350,7 @@ function verificarAberto() {
     pagina.tempo = d.tempo;
     mostrarVerificacao(d.resposta, false);
     mostrarLinha(pagina.achados.find((a) => a.linha > 0)?.linha || 1, false);
-    escolherAba(pagina.achados.length === 0 ? 'resumo' : 'achados');
+    if (origem === pagina.arquivo) escolherAba(pagina.achados.length === 0 ? 'resumo' : 'achados');
   });
 }
 
@@ -509,6 +520,13 @@ function linhaCabeca() {
   return new Uint8Array(0);
 }
 
+// Room for a field's value as it is typed: a date as dd/mm/aaaa, an amount with its
+// separators.
+function tamanhoDaEntrada(c) {
+  const largura = c.tipo === 'data' ? 10 : c.tipo === 'valor' ? c.largura + Math.ceil(c.largura / 3) : c.largura;
+  return Math.min(Math.max(largura, 4), 40);
+}
+
 function mostrarCampos(n, escolhido) {
   const alvo = $('campos');
   if (n < 1 || n > totalDeLinhas()) { alvo.replaceChildren(); return; }
@@ -530,7 +548,7 @@ function mostrarCampos(n, escolhido) {
       r.campos.forEach((c, i) => {
         const id = `campo-${i}`;
         const entrada = el('input', {
-          id, class: `entrada ${c.tipo}`, size: Math.min(Math.max(c.largura, 4), 40), readonly: !c.editavel || pagina.utf8,
+          id, class: `entrada ${c.tipo}`, size: tamanhoDaEntrada(c), readonly: !c.editavel || pagina.utf8,
           inputmode: c.tipo === 'texto' ? null : c.tipo === 'valor' ? 'decimal' : 'numeric',
           placeholder: c.tipo === 'data' ? 'dd/mm/aaaa' : null, 'aria-describedby': 'mensagem-edicao',
           title: c.dica, spellcheck: 'false', autocomplete: 'off',
@@ -678,6 +696,11 @@ function depoisDeMudar(linha) {
 function desfazer() {
   const m = pagina.feitos.pop();
   if (!m) return;
+  if (m.troca) {
+    pagina.desfeitos.push(m);
+    trocarArquivo(m.troca.antes);
+    return;
+  }
   m.refazer = aplicar(m.desfazer);
   pagina.desfeitos.push(m);
   pagina.digitando = null;
@@ -688,11 +711,27 @@ function desfazer() {
 function refazer() {
   const m = pagina.desfeitos.pop();
   if (!m) return;
+  if (m.troca) {
+    pagina.feitos.push(m);
+    trocarArquivo(m.troca.depois);
+    return;
+  }
   m.desfazer = aplicar(m.refazer);
   pagina.feitos.push(m);
   pagina.digitando = null;
   $('campos').dataset.chave = '';
   depoisDeMudar(m.linha);
+}
+
+// The whole file replaced by `bytes` (Windows-1252, CR LF), checked again.
+function trocarArquivo(bytes) {
+  $('desfazer').disabled = pagina.feitos.length === 0;
+  $('refazer').disabled = pagina.desfeitos.length === 0;
+  pagina.reparo = null;
+  pagina.digitando = null;
+  $('campos').dataset.chave = '';
+  limparLista();
+  verificarAberto(new Blob([bytes]));
 }
 
 function excluirLinha() {
@@ -726,7 +765,7 @@ function formularioNovo() {
     if (!c) return;
     const id = `novo-${i}`;
     form.append(el('div', { class: 'novo-campo' }, el('label', { for: id }, c.nome),
-      el('input', { id, size: Math.min(Math.max(c.largura, 4), 40), readonly: !c.editavel, title: c.dica,
+      el('input', { id, size: tamanhoDaEntrada(c), readonly: !c.editavel, title: c.dica,
                     placeholder: c.tipo === 'data' ? 'dd/mm/aaaa' : null, dados: { indice: i },
                     inputmode: c.tipo === 'texto' ? null : 'decimal', autocomplete: 'off' })));
   });
@@ -782,6 +821,96 @@ function salvar(bytes, nome) {
     document.body.dataset.salvo = String(Date.now());
   });
   pagina.nome = nomeAntes;
+}
+
+// --- Repair: the library's changes of form, accepted or turned down one by one ---------
+
+function mostrarReparo() {
+  const alvo = $('corrigir');
+  if (!pagina.modulo._web_corrigir) {
+    alvo.replaceChildren(el('p', {}, 'Este módulo foi compilado sem a correção dos arquivos.'));
+    return;
+  }
+  if (!pagina.original) {
+    alvo.replaceChildren(el('p', {}, 'Abra um arquivo para corrigi-lo.'));
+    return;
+  }
+  const r = pagina.reparo?.resposta;
+  if (!r) {
+    alvo.replaceChildren(
+      el('p', {}, 'A correção refaz só a forma das linhas (colunas, alinhamento, brancos, fins de linha, registro 90), ' +
+        'nunca um fato: valores, datas, identificações, códigos e descrições ficam para você decidir. ' +
+        'Cada mudança é mostrada antes de ser aplicada.'),
+      el('button', { id: 'botao-corrigir', onclick: corrigir, disabled: pagina.reparo ? true : null }, 'Corrigir o arquivo'));
+    if (pagina.utf8) alvo.append(el('p', {}, 'Abra o arquivo como Windows-1252 para corrigi-lo.'));
+    return;
+  }
+  const recusadas = pagina.reparo.recusadas;
+  const partes = [el('h2', {}, 'Correção do arquivo')];
+  if (r.recusado) partes.push(el('p', { class: 'mensagem erro' }, `Nada foi corrigido: ${r.recusado}`));
+  partes.push(el('p', {}, `${plural(r.mudancas.length, 'mudança', 'mudanças')} de forma; ` +
+    `${plural(r.pendentes.length, 'ponto fica', 'pontos ficam')} para você decidir ` +
+    `(${plural(r.erros, 'erro', 'erros')} e ${plural(r.avisos, 'aviso', 'avisos')} no arquivo corrigido).`));
+  if (r.mudancas.length > 0) {
+    partes.push(el('p', {}, el('button', { id: 'aplicar-reparo', onclick: aplicarReparo }, 'Aplicar as mudanças aceitas'), ' ',
+      el('button', { onclick: () => { recusadas.clear(); mostrarReparo(); } }, 'Aceitar todas'), ' ',
+      el('button', { onclick: () => { for (const m of r.mudancas) if (m.revertivel) recusadas.add(m.indice); mostrarReparo(); } },
+         'Recusar todas')));
+  }
+  const lista = el('div', { id: 'mudancas' });
+  for (const m of r.mudancas.slice(0, PRIMEIRAS)) {
+    const onde = m.linha > 0 ? el('a', { href: `#linha-${m.linha}`, onclick: (e) => { e.preventDefault(); mostrarLinha(m.linha, true); } },
+      `Linha ${numero(m.linha)}`) : 'Linha nova';
+    const id = `aceitar-${m.indice}`;
+    const caixa = el('input', { type: 'checkbox', id, checked: !recusadas.has(m.indice), disabled: !m.revertivel,
+      onchange: (e) => { if (e.target.checked) recusadas.delete(m.indice); else recusadas.add(m.indice); mostrarReparo(); } });
+    lista.append(el('section', { class: `mudanca${recusadas.has(m.indice) ? ' rejeitada' : ''}`, 'aria-label': `Mudança ${m.indice + 1}` },
+      el('h3', {}, onde, m.registro ? ` — registro ${m.registro}` : '', m.campo ? `, ${m.campo}` : '', ' ', el('code', {}, m.regra)),
+      el('p', {}, m.o_que, m.mais > 0 ? ` (e mais ${plural(m.mais, 'linha', 'linhas')})` : ''),
+      el('div', { class: 'lado-a-lado' },
+        el('span', {}, 'Antes'), el('code', { class: 'antes' }, m.antes.replaceAll(' ', '·')),
+        el('span', {}, 'Depois'), el('code', { class: 'depois' }, m.depois.replaceAll(' ', '·'))),
+      el('p', {}, caixa, ' ', el('label', { for: id }, m.revertivel ? 'Aceitar esta mudança' : 'Aceita (o arquivo salvo tem CR LF em toda linha)'))));
+  }
+  if (r.mudancas.length > PRIMEIRAS) lista.append(el('p', {}, `e mais ${numero(r.mudancas.length - PRIMEIRAS)} mudanças.`));
+  partes.push(lista);
+  if (r.pendentes.length > 0) {
+    const ul = el('ul', { id: 'pendentes' });
+    for (const p of r.pendentes.slice(0, PRIMEIRAS)) {
+      const onde = p.linha > 0 ? el('a', { href: `#linha-${p.linha}`, onclick: (e) => { e.preventDefault(); mostrarLinha(p.linha, true); } },
+        `linha ${numero(p.linha)}`) : 'o arquivo';
+      ul.append(el('li', { class: `mensagem ${p.severidade}` }, onde,
+        `${p.registro ? ' — ' + p.registro : ''}${p.campo ? ' ' + p.campo : ''}: ${p.mensagem}`,
+        p.valor ? ` (está escrito ${p.valor.trim() || 'em branco'})` : '', p.decidir ? `. Decidir: ${p.decidir}` : ''));
+    }
+    partes.push(el('h3', {}, 'O que só você decide'), ul);
+  }
+  alvo.replaceChildren(...partes);
+}
+
+function corrigir() {
+  if (pagina.utf8) return;
+  const bytes = bytesDoArquivo();
+  pagina.reparo = { resposta: null, recusadas: new Set() };
+  mostrarReparo();
+  verificarNoTrabalhador(bytes, { corrigir: '' }, (d) => {
+    pagina.reparo.resposta = d.reparo;
+    mostrarReparo();
+    document.body.dataset.corrigido = String(Date.now());
+  });
+}
+
+// The changes accepted, made by the library on the file now; one change, for undo.
+function aplicarReparo() {
+  const recusadas = [...pagina.reparo.recusadas].join(',');
+  const antes = bytesDoArquivo();
+  verificarNoTrabalhador(antes.slice(), { corrigir: recusadas }, (d) => {
+    const depois = deCaracteres(d.reparo.arquivo);
+    pagina.feitos.push({ oque: 'corrigir', linha: 1, troca: { antes, depois } });
+    pagina.desfeitos = [];
+    trocarArquivo(depois);
+    estado('Mudanças da correção aplicadas; verificando o arquivo corrigido…');
+  });
 }
 
 // --- Summary ---------------------------------------------------------------------------
@@ -875,7 +1004,7 @@ function escolherAba(nome) {
   }
   for (const s of document.querySelectorAll('.aba')) s.hidden = s.id !== nome;
   if (nome === 'linhas') desenharLista();
-  if (nome === 'corrigir' && typeof mostrarReparo === 'function') mostrarReparo();
+  if (nome === 'corrigir') mostrarReparo();
 }
 
 $('arquivo').addEventListener('change', (e) => { if (e.target.files[0]) abrir(e.target.files[0]); });

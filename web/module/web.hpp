@@ -67,6 +67,10 @@ void tipo(std::string_view line, std::string_view uf, std::string& out);
 int counter_of(const esc::Layout& layout);
 // Every record a person may insert, with its fields in argument order.
 void registros(std::string& out);
+// The repair of a whole file, as `escriturador corrigir` makes it: {"arquivo": bytes,
+// "mudancas": [...], "pendentes": [...], "erros", "avisos", "recusado"}, the file with the
+// changes numbered in `turned_down` ("2,5") put back as they were.
+void corrigir(std::string_view bytes, std::string_view turned_down, std::string& out);
 // {"nome", "argumento", "largura", "tipo", "decimais", "editavel", "dica"} of a field.
 void field_json(const esc::Field& field, std::string& out);
 // {"achados": [{"linha", "registro", "severidade", "mensagem"}], "linhas", "arquivo"}:
