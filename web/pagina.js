@@ -1035,16 +1035,16 @@ $('lista-linhas').addEventListener('keydown', (e) => {
   else return;
   e.preventDefault();
 });
-const abas = [...document.querySelectorAll('#abas [role=tab]')];
-for (const b of abas) {
+const abas = () => [...document.querySelectorAll('#abas [role=tab]:not([hidden])')];
+for (const b of abas()) {
   b.addEventListener('click', () => escolherAba(b.dataset.aba));
   b.addEventListener('keydown', (e) => {
-    const i = abas.indexOf(b);
-    const j = e.key === 'ArrowRight' ? (i + 1) % abas.length : e.key === 'ArrowLeft' ? (i + abas.length - 1) % abas.length : -1;
+    const todas = abas(), i = todas.indexOf(b), n = todas.length;
+    const j = e.key === 'ArrowRight' ? (i + 1) % n : e.key === 'ArrowLeft' ? (i + n - 1) % n : -1;
     if (j < 0) return;
     e.preventDefault();
-    abas[j].focus();
-    escolherAba(abas[j].dataset.aba);
+    todas[j].focus();
+    escolherAba(todas[j].dataset.aba);
   });
 }
 document.addEventListener('keydown', (e) => {
@@ -1068,6 +1068,8 @@ window.addEventListener('drop', (e) => { e.preventDefault(); if (e.dataTransfer.
 
 EscrituradorModule().then((m) => {
   pagina.modulo = m;
+  // The repair view comes with a module built with the repair layer.
+  $('aba-corrigir').hidden = !m._web_corrigir;
   preencherRegistros();
   estado('Pronto. Escolha um arquivo.');
   $('abas').hidden = false;

@@ -351,6 +351,7 @@ try {
     await abrir('data-plantada.txt');
     await pagina.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
     for (const aba of ['achados', 'linhas', 'corrigir', 'resumo', 'gerar']) {
+      if (await pagina.$eval(`#aba-${aba}`, (b) => b.hidden)) continue;
       await pagina.evaluate((a) => document.getElementById(`aba-${a}`).click(), aba);
       await new Promise((r) => setTimeout(r, 200));
       const graves = await pagina.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'], preload: false }))
