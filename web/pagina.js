@@ -734,7 +734,16 @@ function trocarArquivo(bytes) {
   verificarAberto(new Blob([bytes]));
 }
 
+// Editing goes by the files' own encoding; a file opened as UTF-8 is only read.
+function podeEditar() {
+  if (!pagina.utf8) return true;
+  $('mensagem-edicao').className = 'mensagem aviso';
+  $('mensagem-edicao').textContent = 'Para editar, abra o arquivo como Windows-1252, a codificação do Convênio.';
+  return false;
+}
+
 function excluirLinha() {
+  if (!podeEditar()) return;
   const n = pagina.linha;
   if (n < 1 || n > totalDeLinhas()) return;
   mudar([{ em: n - 1, tirar: 1, por: [] }], 'excluir', n);
@@ -758,6 +767,7 @@ function preencherRegistros() {
 
 // An empty form of the chosen record's fields; the line is built by the module.
 function formularioNovo() {
+  if (!podeEditar()) return;
   const reg = pagina.tiposDeRegistro.find((r) => r.registro === $('novo-registro').value);
   const form = $('formulario-novo');
   form.replaceChildren(el('h3', {}, `Nova linha do registro ${reg.registro} depois da linha ${numero(pagina.linha)}`));
@@ -889,7 +899,7 @@ function mostrarReparo() {
 }
 
 function corrigir() {
-  if (pagina.utf8) return;
+  if (!podeEditar()) return;
   const bytes = bytesDoArquivo();
   pagina.reparo = { resposta: null, recusadas: new Set() };
   mostrarReparo();
@@ -1051,8 +1061,10 @@ document.addEventListener('keydown', (e) => {
   if (!pagina.original) return;
   if (e.key === 'F8') { e.preventDefault(); proximoAchado(e.shiftKey ? -1 : 1); }
   else if (e.key === 'Escape' && trabalho.esperando) cancelarTrabalho(true);
-  else if ((e.ctrlKey || e.metaKey) && (e.key === 'z' || e.key === 'Z') && !e.shiftKey && e.target.id !== 'texto-entrada') { e.preventDefault(); desfazer(); }
-  else if ((e.ctrlKey || e.metaKey) && (e.key === 'y' || ((e.key === 'z' || e.key === 'Z') && e.shiftKey)) && e.target.id !== 'texto-entrada') { e.preventDefault(); refazer(); }
+  // Undo and redo are the file's, but in the texts that are not yet part of it.
+  else if (e.target.closest('#texto-entrada, #formulario-novo')) return;
+  else if ((e.ctrlKey || e.metaKey) && (e.key === 'z' || e.key === 'Z') && !e.shiftKey) { e.preventDefault(); desfazer(); }
+  else if ((e.ctrlKey || e.metaKey) && (e.key === 'y' || ((e.key === 'z' || e.key === 'Z') && e.shiftKey))) { e.preventDefault(); refazer(); }
 });
 const soltar = $('soltar');
 for (const ev of ['dragenter', 'dragover']) soltar.addEventListener(ev, (e) => { e.preventDefault(); soltar.classList.add('sobre'); });
