@@ -383,7 +383,9 @@ function mostrarVerificacao(resposta, pronto = true) {
   estado(`${pagina.nome}${editado}: ${numero(resposta.linhas)} linhas, ` +
          (problemas === 0 ? 'nenhum problema encontrado' :
           `${plural(resposta.erros, 'erro', 'erros')} e ${plural(resposta.avisos, 'aviso', 'avisos')}`) +
-         ` (verificado em ${numero(Math.round(pagina.tempo))} ms)`);
+         ` (verificado em ${numero(Math.round(pagina.tempo))} ms)` +
+         (pagina.refez90 ? '. O registro 90 foi refeito pela biblioteca com as novas contagens.' : ''));
+  pagina.refez90 = false;
   mostrarAchados();
   if (pagina.resumo) mostrarResumo(pagina.resumo);
   desenharLista();
@@ -668,6 +670,7 @@ function passosDoRegistro90() {
   const novas = r.linhas.map(deCaracteres);
   const velhas = pagina.linhas.slice(de).map(eBytes);
   if (novas.length === velhas.length && novas.every((b, i) => iguais(b, velhas[i]))) return [];
+  pagina.refez90 = true;
   return [{ em: de, tirar: totalDeLinhas() - de, por: novas }];
 }
 
