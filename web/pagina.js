@@ -883,7 +883,7 @@ function mostrarReparo() {
       el('div', { class: 'lado-a-lado' },
         el('span', {}, 'Antes'), el('code', { class: 'antes' }, m.antes.replaceAll(' ', '·')),
         el('span', {}, 'Depois'), el('code', { class: 'depois' }, m.depois.replaceAll(' ', '·'))),
-      el('p', {}, caixa, ' ', el('label', { for: id }, m.revertivel ? 'Aceitar esta mudança' : 'Aceita (o arquivo salvo tem CR LF em toda linha)'))));
+      el('p', {}, caixa, ' ', el('label', { for: id }, m.revertivel ? 'Aceitar esta mudança' : m.mais > 0 ? 'Aceita: o arquivo salvo tem CR LF em toda linha' : 'Aceita: esta mudança vai com as outras'))));
   }
   if (r.mudancas.length > PRIMEIRAS) lista.append(el('p', {}, `e mais ${numero(r.mudancas.length - PRIMEIRAS)} mudanças.`));
   partes.push(lista);

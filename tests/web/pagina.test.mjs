@@ -27,11 +27,12 @@ const opcoes = {
   plantados: '',
   linhas: '1000000',
   'uma-pagina': '',
+  reparos: '',
   chromium: process.env.CHROMIUM || '/usr/bin/chromium',
 };
 for (let i = 2; i < process.argv.length; i += 2) opcoes[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
 // Paths given relative to where the test was started; validar runs in another folder.
-for (const k of ['pagina', 'programa', 'saida', 'plantados', 'uma-pagina']) if (opcoes[k]) opcoes[k] = path.resolve(opcoes[k]);
+for (const k of ['pagina', 'programa', 'saida', 'plantados', 'uma-pagina', 'reparos']) if (opcoes[k]) opcoes[k] = path.resolve(opcoes[k]);
 
 let falhas = 0, passaram = 0;
 function falha(texto) {
@@ -344,6 +345,82 @@ try {
     if (conta50(s.bytes) !== conta50(original) + 1 || regras.some((r) => r.startsWith('R90')) || inserida !== linhaDe(original, n))
       falha(`linha inserida: 90 dá ${conta50(s.bytes)} linhas 50, regras ${regras}, linha ${inserida}`);
     else passou(`linha inserida pelo formulário: a linha de gerar, e o registro 90 conta ${conta50(s.bytes)} linhas 50`);
+  }
+
+  // Repair: with every change accepted, the page's repaired file is `corrigir`'s output
+  // byte for byte, for the planted files of the repair tests and of the checker's.
+  if (!(await pagina.$eval('#aba-corrigir', (b) => b.hidden))) {
+    const doReparo = [];
+    if (opcoes.reparos) {
+      for (const nome of fs.readdirSync(opcoes.reparos).sort()) {
+        fs.copyFileSync(path.join(opcoes.reparos, nome), path.join(arquivos, `reparo-${nome}`));
+        doReparo.push(`reparo-${nome}`);
+      }
+    }
+    async function corrigirNaPagina() {
+      const antes = await pagina.evaluate(() => document.body.dataset.corrigido || '');
+      await pagina.click('#aba-corrigir');
+      await pagina.click('#botao-corrigir');
+      await pagina.waitForFunction((a) => (document.body.dataset.corrigido || '') !== a, { timeout: 120000 }, antes);
+      return pagina.evaluate(() => window.escriturador.reparo.resposta);
+    }
+    let comparados = 0, maisMudancas = null;
+    for (const nome of [...doReparo, ...casos.filter((n) => !n.endsWith('.arquivo.txt'))]) {
+      const saida = path.join(arquivos, `${nome}.corrigido`);
+      fs.rmSync(saida, { force: true });
+      const r = programa(['corrigir', nome, '-o', saida], arquivos);
+      if (!fs.existsSync(saida)) {
+        if (r.status === 2 && /comando|command|ajuda/i.test(r.stderr) && comparados === 0 && !/\.txt/.test(r.stderr)) {
+          falha(`escriturador corrigir não roda: ${r.stderr.slice(0, 200)}`);
+          break;
+        }
+        continue;
+      }
+      await abrir(nome);
+      const resposta = await corrigirNaPagina();
+      const naPagina = Buffer.from(resposta.arquivo, 'latin1');
+      const nativo = fs.readFileSync(saida);
+      ++comparados;
+      if (Buffer.compare(naPagina, nativo) !== 0) falha(`corrigir na página: ${nome} difere do de escriturador corrigir`);
+      else passou(`corrigir na página: ${nome} igual ao de escriturador corrigir (${resposta.mudancas.length} mudanças, ${resposta.pendentes.length} a decidir)`);
+      if (resposta.mudancas.length > 1 && (!maisMudancas || resposta.mudancas.length > maisMudancas.n)) maisMudancas = { nome, n: resposta.mudancas.length };
+    }
+    if (comparados === 0) falha('corrigir na página: nenhum arquivo comparado com escriturador corrigir');
+
+    // Applied, one change turned down, saved: the saved file is the repair but that change.
+    if (maisMudancas) {
+      await abrir(maisMudancas.nome);
+      const resposta = await corrigirNaPagina();
+      await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
+      const todas = Buffer.from(resposta.arquivo, 'latin1');
+      const recusada = resposta.mudancas.find((m) => m.revertivel && m.linha > 0 && m.linha_saida > 0);
+      if (recusada) await pagina.click(`#aceitar-${recusada.indice}`);
+      let antes = await pronto();
+      await pagina.click('#aplicar-reparo');
+      await verificada(antes);
+      const s = await salvar();
+      if (!recusada) {
+        if (Buffer.compare(s.bytes, todas) !== 0) falha(`corrigir aplicado e salvo: ${maisMudancas.nome} difere do corrigido`);
+        else passou(`corrigir aplicado e salvo: ${maisMudancas.nome} é o corrigido`);
+      } else {
+        const salvas = s.bytes.toString('latin1').split('\r\n'), corrigidas = todas.toString('latin1').split('\r\n');
+        const diferentes = salvas.map((l, i) => (l !== corrigidas[i] ? i + 1 : 0)).filter(Boolean);
+        const antesNaLinha = salvas[recusada.linha_saida - 1] ?? '';
+        if (diferentes.length !== 1 || diferentes[0] !== recusada.linha_saida || !antesNaLinha.includes(recusada.antes.trim()))
+          falha(`uma mudança recusada (${recusada.regra}, linha ${recusada.linha}): linhas diferentes do corrigido ${diferentes.slice(0, 5)}`);
+        else passou(`uma mudança recusada (${recusada.regra}, linha ${recusada.linha}): só a sua linha fica como era`);
+      }
+      antes = await pronto();
+      await pagina.click('#desfazer');
+      await verificada(antes);
+      const desfeito = await salvar();
+      // The file as the page saves it: every line ended by CR LF.
+      const linhasDoOriginal = fs.readFileSync(path.join(arquivos, maisMudancas.nome)).toString('latin1').split('\n');
+      if (linhasDoOriginal.at(-1) === '') linhasDoOriginal.pop();
+      const comoSalvo = Buffer.from(linhasDoOriginal.map((l) => l.replace(/\r$/, '') + '\r\n').join(''), 'latin1');
+      if (Buffer.compare(desfeito.bytes, comoSalvo) !== 0) falha('desfazer a correção não devolve o arquivo');
+      else passou('desfazer a correção devolve o arquivo como estava');
+    }
   }
 
   // Accessibility: axe-core on each view; a serious or critical violation fails.

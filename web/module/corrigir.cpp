@@ -29,9 +29,16 @@ esc::Repair repair(std::string_view bytes) {
   return esc::corrigir(session, bytes);
 }
 
-// A change that can be turned down alone: one line, or one field of it. Line ends
-// changed throughout the file cannot (the page saves CR LF in every line).
-bool revertible(const esc::Change& c) { return c.more == 0 && (c.output_line == 0 || c.before != c.after); }
+// A change that can be turned down alone: a field, a whole line whose before and after
+// are the line itself, a line taken out or written. Line ends changed throughout the
+// file cannot (the page saves CR LF in every line), nor a line moved to its place.
+bool revertible(const esc::Change& c, const std::vector<std::string>& lines) {
+  if (c.more != 0) return false;
+  if (c.output_line == 0) return c.input_line > 0;
+  if (c.output_line > lines.size()) return false;
+  if (!c.field.empty()) return true;
+  return lines[c.output_line - 1] == c.after && c.before != c.after;
+}
 
 std::vector<std::string> lines_of(std::string_view bytes) {
   std::vector<std::string> lines;
@@ -82,12 +89,13 @@ void corrigir(std::string_view bytes, std::string_view turned_down, std::string&
     if (!n.empty()) down.insert(std::stoul(std::string(n)));
   }
   std::string repaired = r.bytes;
+  const std::vector<std::string> output = lines_of(r.bytes);
   if (!down.empty()) {
-    std::vector<std::string> lines = lines_of(r.bytes);
+    std::vector<std::string> lines = output;
     std::vector<bool> removed(lines.size(), false);
     // From the last change up, so that a line put back does not move those above it.
     for (std::size_t k = r.changes.size(); k-- > 0;)
-      if (down.count(k) != 0 && revertible(r.changes[k])) turn_down(r.changes[k], lines, removed);
+      if (down.count(k) != 0 && revertible(r.changes[k], output)) turn_down(r.changes[k], lines, removed);
     repaired.clear();
     for (std::size_t i = 0; i < lines.size(); ++i)
       if (!removed[i]) repaired.append(lines[i]).append("\r\n");
@@ -102,7 +110,7 @@ void corrigir(std::string_view bytes, std::string_view turned_down, std::string&
     out += k == 0 ? "\n" : ",\n";
     out += "{\"indice\": " + std::to_string(k) + ", \"linha\": " + std::to_string(c.input_line) +
            ", \"linha_saida\": " + std::to_string(c.output_line) + ", \"mais\": " + std::to_string(c.more) +
-           ", \"revertivel\": " + (revertible(c) ? "true" : "false") + ", \"correcao\": ";
+           ", \"revertivel\": " + (revertible(c, output) ? "true" : "false") + ", \"correcao\": ";
     json_text(out, c.fix != nullptr ? c.fix->id : std::string_view{});
     out += ", \"regra\": ";
     json_text(out, c.fix != nullptr ? c.fix->rule : std::string_view{});
