@@ -820,20 +820,23 @@ function salvar(bytes, nome) {
   a.click();
   a.remove();
   setTimeout(() => URL.revokeObjectURL(url), 60000);
-  pagina.salvo = { nome, bytes: b.slice(), resposta: null };
+  const tamanho = b.length;
+  pagina.salvo = { nome, tamanho, resposta: null };
   $('salvo').textContent = `${nome}: salvo pelo navegador; verificando os bytes salvos…`;
-  const copia = b.slice();
-  const nomeAntes = pagina.nome;
-  pagina.nome = nome;
-  verificarNoTrabalhador(copia, {}, (d) => {
+  // The bytes saved are the file now: their check is also the check of the file.
+  clearTimeout(verificarAgora.espera);
+  // The download holds its own copy; these bytes go to the worker.
+  verificarNoTrabalhador(b, {}, (d) => {
     pagina.salvo.resposta = d.resposta;
     const r = d.resposta;
-    $('salvo').textContent = `${nome} (${plural(b.length, 'byte', 'bytes')}, Windows-1252, CR LF): ` +
+    $('salvo').textContent = `${nome} (${plural(tamanho, 'byte', 'bytes')}, Windows-1252, CR LF): ` +
       (r.erros + r.avisos === 0 ? 'a verificação do arquivo salvo não encontrou nenhum problema.'
         : `a verificação do arquivo salvo encontrou ${plural(r.erros, 'erro', 'erros')} e ${plural(r.avisos, 'aviso', 'avisos')}.`);
+    pagina.tempo = d.tempo;
+    mostrarVerificacao(d.resposta);
+    mostrarCampos(pagina.linha);
     document.body.dataset.salvo = String(Date.now());
   });
-  pagina.nome = nomeAntes;
 }
 
 // --- Repair: the library's changes of form, accepted or turned down one by one ---------
