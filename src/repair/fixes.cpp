@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdlib>
 
 #include "repair/repair.hpp"
@@ -124,6 +125,31 @@ const Fix& fix(std::string_view id) {
   for (const Fix& f : kFixes)
     if (f.id == id) return f;
   std::abort();  // a programming error: every id used is in the table
+}
+
+std::string fact(const Field& f, std::string_view have) {
+  auto trimmed = [](std::string_view s) {
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    return std::string(s);
+  };
+  switch (f.form) {
+    case Form::Filler:
+    case Form::Literal: return {};
+    case Form::Date: return std::string(have);
+    case Form::Number: {
+      if (f.layout_text) return trimmed(have);
+      if (f.decimals != 0) return std::string(have);
+      std::string digits = trimmed(have);
+      if (digits.find_first_not_of("0123456789") != std::string::npos) return std::string(have);
+      digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+      return digits;
+    }
+    case Form::Text:
+    case Form::TextOrNumber:
+    case Form::InscEst: return trimmed(have);
+  }
+  return std::string(have);
 }
 
 std::string_view decision(std::string_view rule, std::string_view field) {

@@ -111,9 +111,21 @@ struct Judgement {
   std::size_t warnings = 0;
 };
 
-Judgement judge(Session& session, const std::filesystem::path& tables, std::string_view bytes, bool estrito) {
-  Finaliza_SIntegra(session);
-  Inicia_SIntegra(session, tables);
+// The reference tables a session reads, to start another session (or the same one
+// again) on them, whichever way the host named them.
+struct Tables {
+  std::filesystem::path cfop;
+  std::filesystem::path ncm;
+};
+void start(Session& s, const Tables& tables) {
+  Finaliza_SIntegra(s);
+  Inicia_SIntegra(s, {});
+  s.cfop.set_path(tables.cfop);
+  s.ncm.set_path(tables.ncm);
+}
+
+Judgement judge(Session& session, const Tables& tables, std::string_view bytes, bool estrito) {
+  start(session, tables);
   Judgement j;
   Checker checker(session, {.utf8 = false, .estrito = estrito}, [&](const Finding& f) { j.findings.push_back(f); });
   LineReader reader = LineReader::of_memory(bytes);
@@ -130,7 +142,7 @@ Judgement judge(Session& session, const std::filesystem::path& tables, std::stri
 class Round {
  public:
   Round(const std::vector<Line>& in, const std::vector<Finding>& findings, const RepairOptions& options,
-        const std::filesystem::path& tables)
+        const Tables& tables)
       : in_(in), findings_(findings), options_(options), tables_(tables) {}
 
   bool run();
@@ -153,12 +165,13 @@ class Round {
                     const Finding& f);
   bool order();
   bool totals(std::size_t dropped);
+  bool sound_alone(std::string_view line, std::size_t origin);
   const NamedLayout* place(std::string_view text) { return place_line(text, uf_, candidates_); }
 
   const std::vector<Line>& in_;
   const std::vector<Finding>& findings_;
   const RepairOptions& options_;
-  const std::filesystem::path& tables_;
+  const Tables& tables_;
   std::string uf_;
   std::vector<const NamedLayout*> candidates_;
   bool layout_faults_ = false;  // some record line not of its record's length
@@ -249,7 +262,10 @@ std::string Round::repair_line(const Line& line, std::span<const Finding* const>
   const Layout& layout = *named->layout;
   const std::string record = record_name(*named);
   const bool wrong_length = std::any_of(found.begin(), found.end(), [](const Finding* f) { return f->rule->id == "LINHA"; });
-  if (wrong_length && text.size() > layout.length && blank(std::string_view(text).substr(layout.length))) {
+  // A line of the wrong length had its fields judged by nobody: brought to its length,
+  // they must be sound, or the blanks were not the only fault (a field shifted).
+  if (wrong_length && text.size() > layout.length && blank(std::string_view(text).substr(layout.length)) &&
+      sound_alone(std::string_view(text).substr(0, layout.length), line.origin)) {
     std::string before = text;
     text.resize(layout.length);
     change(line, "LINHA-LONGA", record, "", std::move(before), text);
@@ -263,7 +279,7 @@ std::string Round::repair_line(const Line& line, std::span<const Finding* const>
       if (end <= text.size()) continue;
       padding = padding && (f.form == Form::Filler || f.form == Form::Text);
     }
-    if (padding) {
+    if (padding && sound_alone(text + std::string(layout.length - text.size(), ' '), line.origin)) {
       std::string before = text;
       text.resize(layout.length, ' ');
       change(line, "LINHA-CURTA", record, "", std::move(before), text);
@@ -326,6 +342,27 @@ void Round::repair_field(const Line& line, const Layout& layout, const std::stri
   if (fix_id.empty() || want == have) return;
   text.replace(at, width, want);
   change(line, fix_id, record, std::string(field.name), have, want);
+}
+
+// Whether `line` has no finding of its own when judged after the file's records 10 and 11.
+bool Round::sound_alone(std::string_view line, std::size_t origin) {
+  std::string bytes;
+  for (std::string_view type : {kHeadType, kSecondType})
+    for (const Line& l : in_)
+      if (l.text.starts_with(type) && l.origin != origin) {
+        bytes.append(l.text).append("\r\n");
+        break;
+      }
+  const std::size_t at = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1;
+  bytes.append(line).append("\r\n");
+  Session s;
+  start(s, tables_);
+  for (const Finding& f : check_bytes(s, bytes)) {
+    const std::string_view rule = f.rule->id;
+    if (f.line == at && (rule == "FORMA" || rule == "CAMPO" || rule == "LINHA" || rule == "TEXTO" || rule == "TIPO"))
+      return false;
+  }
+  return true;
 }
 
 // Stable order by type, when every line is a record and record 10 is one.
@@ -398,7 +435,7 @@ bool Round::totals(std::size_t dropped) {
   }
   if (head == nullptr || seconds != 1 || head_line.size() != head->layout->length) return false;
   Session s;
-  Inicia_SIntegra(s, tables_);
+  start(s, tables_);
   const std::vector<std::string> args = read_arguments(*head->layout, head_line);
   const std::vector<std::string_view> views(args.begin(), args.end());
   if (!build(s, *head->layout, views).accepted) return false;
@@ -456,7 +493,7 @@ std::string joined(const std::vector<Line>& lines) {
 }  // namespace
 
 Repair corrigir(Session& session, std::string_view bytes, RepairOptions options) {
-  const std::filesystem::path tables = session.cfop.path().parent_path();
+  const Tables tables{session.cfop.path(), session.ncm.path()};
   Repair r;
   Judgement j = judge(session, tables, bytes, options.estrito);
   std::vector<Line> lines = split(bytes);
@@ -500,6 +537,7 @@ Repair corrigir(Session& session, std::string_view bytes, RepairOptions options)
   for (Change& c : r.changes)
     if (c.output_line == std::size_t(-1)) c.output_line = c.input_line < position.size() ? position[c.input_line] : 0;
 
+  start(session, tables);  // the session as it was given: started, and nothing of this file in it
   r.errors = j.errors;
   r.warnings = j.warnings;
   std::vector<const NamedLayout*> candidates;

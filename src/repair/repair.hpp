@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "check/check.hpp"
+#include "records/engine.hpp"
 #include "session/session.hpp"
 
 namespace esc {
@@ -106,6 +107,12 @@ struct Repair {
 // started (Inicia_SIntegra, with the reference tables) and serves this call alone: it is
 // closed and started again for each judgement.
 Repair corrigir(Session& session, std::string_view bytes, RepairOptions options = {});
+
+// What a field states, as a person reads it, for proving that a repair kept it: an amount
+// or a date to the byte, a code or number as the value of its digits, a text (and a
+// number the layout gives as text) without the blanks around it; nothing for fillers and
+// literals. Two writings of a field with the same fact say the same thing.
+std::string fact(const Field& field, std::string_view text);
 
 // What a person decides about a finding of `rule` in `field` (UTF-8).
 std::string_view decision(std::string_view rule, std::string_view field);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -74,32 +75,6 @@ std::string listed(const std::vector<Finding>& found) {
   return out;
 }
 
-// What a field states, as a person reads it: an amount or a date to the byte, a code or
-// number as its digits' value, a text without the blanks around it. Fillers and the
-// type literal state nothing.
-std::string fact(const Field& f, std::string_view have) {
-  auto trimmed = [](std::string_view s) {
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    return std::string(s);
-  };
-  switch (f.form) {
-    case Form::Filler:
-    case Form::Literal: return {};
-    case Form::Date: return std::string(have);
-    case Form::Number:
-      if (f.layout_text) return trimmed(have);
-      if (f.decimals != 0) return std::string(have);
-      {
-        std::string digits = trimmed(have);
-        if (digits.find_first_not_of("0123456789") != std::string::npos) return std::string(have);
-        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-        return digits;
-      }
-    default: return trimmed(have);
-  }
-}
-
 // Every fact of every line that came through is the same in the output: lines paired by
 // their origin, fields sliced through the layout tables.
 void expect_facts_kept(std::string_view input, const Repair& r) {
@@ -118,7 +93,10 @@ void expect_facts_kept(std::string_view input, const Repair& r) {
     ASSERT_LE(o, out.size());
     if (in[i - 1].starts_with("90")) continue;  // rebuilt from the lines: it states no fact of its own
     const NamedLayout* named = place_line(out[o - 1], "", candidates);
-    ASSERT_NE(named, nullptr) << out[o - 1];
+    if (named == nullptr) {  // a line of no layout is never changed
+      EXPECT_EQ(in[i - 1], out[o - 1]);
+      continue;
+    }
     const Layout& layout = *named->layout;
     for (std::size_t k = 0; k < layout.fields.size(); ++k) {
       const Field& f = layout.fields[k];
@@ -283,6 +261,39 @@ TEST(Corrigir, FilesItDoesNotTouch) {
     EXPECT_TRUE(r.changes.empty());
     EXPECT_FALSE(r.refused.empty());
     EXPECT_GT(r.errors, 0u);
+  }
+}
+
+// Files other programs wrote: each comes out with its line ends and blank lines mended,
+// every fact as it was, no rule found more often than before, and a second run changes
+// nothing.
+TEST(Corrigir, RealFiles) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& e : std::filesystem::directory_iterator(ESCRITURADOR_SOURCE_DIR "/tests/data/reais"))
+    if (e.path().filename() != "README.md") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  ASSERT_EQ(files.size(), 18u);
+  for (const auto& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    const std::string bytes = read_file(path.string());
+    const Repair r = repaired(bytes);
+    const auto before = by_rule(findings(bytes));
+    const auto after = by_rule(findings(r.bytes));
+    for (const auto& [rule, n] : after) {
+      const auto was = before.find(rule);
+      EXPECT_LE(n, was == before.end() ? 0 : was->second) << rule << "\n" << listed(findings(r.bytes));
+    }
+    if (r.refused.empty()) {
+      EXPECT_EQ(after.count("CRLF"), 0u);
+      for (const Finding& f : findings(r.bytes)) EXPECT_NE(f.message, "linha em branco");
+      expect_facts_kept(bytes, r);
+    } else {
+      EXPECT_EQ(r.bytes, bytes);
+    }
+    EXPECT_EQ(r.pending.size(), findings(r.bytes).size());
+    const Repair again = repaired(r.bytes);
+    EXPECT_EQ(again.bytes, r.bytes);
+    EXPECT_TRUE(again.changes.empty());
   }
 }
 
