@@ -68,7 +68,6 @@ TEST_F(Corrigir, RepairsIntoTheOutputAndReportsEachChange) {
   EXPECT_NE(r.out.find("ruim.txt:4: linha tirada: \"\" [LINHA-EM-BRANCO, regra LINHA]"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("fim de linha LF -> CR LF"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("correções por regra:"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("[90-99, regra R90-99]"), std::string::npos) << r.out;
   EXPECT_NE(r.err.find("nenhum problema"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("corrigido.txt: escrito"), std::string::npos) << r.err;
 

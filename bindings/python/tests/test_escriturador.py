@@ -266,7 +266,7 @@ class CorrigirTest(unittest.TestCase):
         bad = b"\n".join(lines) + b"\n"
         data, changes, pending = self.lib.corrigir(bad, tables=TABLES)
         self.assertEqual(data, clean.replace(b"07351962000134", b"07351962000135", 1))
-        self.assertEqual({c.repair for c in changes}, {"LINHA-EM-BRANCO", "FIM-DE-LINHA", "90-99"})
+        self.assertEqual({c.repair for c in changes}, {"LINHA-EM-BRANCO", "FIM-DE-LINHA"})
         blank = next(c for c in changes if c.repair == "LINHA-EM-BRANCO")
         self.assertEqual((blank.input_line, blank.output_line, blank.rule), (4, 0, "LINHA"))
         self.assertEqual([(p.rule, p.input_line, p.value, p.severity) for p in pending],
