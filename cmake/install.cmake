@@ -44,8 +44,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm
   DESTINATION ${ESC_DATADIR})
 # The guide keeps the layout of docs/: its pages link to the pictures one folder up.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/escriturador
-  FILES_MATCHING PATTERN "*.md" PATTERN "*.txt" PATTERN "*.png"
-  PATTERN "LEIA-ME.txt" EXCLUDE)  # the Windows archive's
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
+  PATTERN "terminal" EXCLUDE)  # the sessions the pages quote
 if(DEFINED ESCRITURADOR_PASCAL_UNIT)
   install(FILES ${ESCRITURADOR_PASCAL_UNIT} DESTINATION ${ESC_DATADIR}/pascal)
 endif()
