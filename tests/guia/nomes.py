@@ -71,7 +71,7 @@ def main():
     usage_options = set(OPTION.findall(usage))
     rules = {line.split("\t", 1)[0] for line in program_text(args.programa, "validar", "--regras").splitlines()}
     with open(os.path.join(source, "web", "index.html"), encoding="utf-8") as f:
-        tabs = re.findall(r'<button data-aba="[^"]*"[^>]*>([^<]+)</button>', f.read())
+        tabs = re.findall(r'<button[^>]*\bdata-aba="[^"]*"[^>]*>([^<]+)</button>', f.read())
 
     problems = []
     said_commands, said_options, text_of_all = set(), set(), ""
