@@ -1,6 +1,7 @@
 // The checking of a whole file for hosts (escriturador_session.h): the core's checker
 // over bytes the host holds, its findings kept in a handle read by index, so that no
 // host needs to parse a report.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
