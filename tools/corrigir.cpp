@@ -186,6 +186,8 @@ int corrigir(const CorrigirOptions& options) {
     return kUnreadable;
   }
   std::string bytes;
+  // A regular file is read into storage of its size at once, never grown by copies.
+  if (const std::uintmax_t size = std::filesystem::file_size(options.file, ec); !ec) bytes.reserve(size + 1);
   const bool read = read_all(file, bytes, why);
   std::fclose(file);
   if (!read) {
