@@ -219,7 +219,9 @@ int corrigir(const CorrigirOptions& options) {
       std::fprintf(stderr, "%s: não foi possível criar: %s\n", output_name.c_str(), why.c_str());
       return kUnreadable;
     }
-    out.write(r.bytes);
+    // In slices: the output copies what it is given into one write.
+    constexpr std::size_t kSlice = 1 << 20;
+    for (std::size_t at = 0; at < r.bytes.size(); at += kSlice) out.write(std::string_view(r.bytes).substr(at, kSlice));
     if (!out.commit(why)) {
       std::fprintf(stderr, "%s: não foi possível escrever: %s\n", output_name.c_str(), why.c_str());
       return kUnreadable;
