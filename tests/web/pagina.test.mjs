@@ -384,6 +384,17 @@ try {
       if (Buffer.compare(naPagina, nativo) !== 0) falha(`corrigir na página: ${nome} difere do de escriturador corrigir`);
       else passou(`corrigir na página: ${nome} igual ao de escriturador corrigir (${resposta.mudancas.length} mudanças, ${resposta.pendentes.length} a decidir)`);
       if (resposta.mudancas.length > 1 && (!maisMudancas || resposta.mudancas.length > maisMudancas.n)) maisMudancas = { nome, n: resposta.mudancas.length };
+      // And as `corrigir --estrito`, where that mends more.
+      const estrita = `${saida}.estrito`;
+      programa(['corrigir', nome, '-o', estrita, '--estrito'], arquivos);
+      if (fs.existsSync(estrita) && Buffer.compare(fs.readFileSync(estrita), nativo) !== 0) {
+        await pagina.evaluate(() => { window.escriturador.estrito = true; window.escriturador.reparo = null; });
+        const r2 = await corrigirNaPagina();
+        await pagina.evaluate(() => { window.escriturador.estrito = false; });
+        if (Buffer.compare(Buffer.from(r2.arquivo, 'latin1'), fs.readFileSync(estrita)) !== 0)
+          falha(`corrigir --estrito na página: ${nome} difere do de escriturador corrigir --estrito`);
+        else passou(`corrigir --estrito na página: ${nome} igual ao de escriturador corrigir --estrito`);
+      }
     }
     if (comparados === 0) falha('corrigir na página: nenhum arquivo comparado com escriturador corrigir');
 
