@@ -269,14 +269,14 @@ try {
     if (achados === 0 || foco.linha !== n || !foco.id.startsWith('campo-'))
       falha(`F8 não leva ao campo com problema: ${JSON.stringify(foco)} (${achados} problemas)`);
     else passou(`F8 leva ao campo com problema: linha ${n}, ${foco.rotulo}`);
-    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor-antes.png') });
+    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor.png') });
     let antes = await pronto();
     await digitar(`#${foco.id}`, `${data.slice(6)}/${data.slice(4, 6)}/${data.slice(0, 4)}`);
     await verificada(antes);
     const depois = await pagina.evaluate(() => window.escriturador.achados.length);
     if (depois !== 0) falha(`a data digitada deixou ${depois} problemas`);
     else passou('a data digitada no campo: o problema some');
-    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor.png') });
+    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor-depois.png') });
     let s = await salvar();
     fs.writeFileSync(path.join(arquivos, 'salvo.txt'), s.bytes);
     const julgado = programa(['validar', 'salvo.txt', '--json'], arquivos);
