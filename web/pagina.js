@@ -313,6 +313,8 @@ async function abrir(arquivo) {
   pagina.reparo = null;
   pagina.resumo = null;
   pagina.contadores = null;
+  $('desfazer').disabled = true;
+  $('refazer').disabled = true;
   $('salvo').textContent = '';
   verificarAberto();
 }
@@ -886,7 +888,8 @@ function mostrarReparo() {
     lista.append(el('section', { class: `mudanca${recusadas.has(m.indice) ? ' rejeitada' : ''}`, 'aria-label': `Mudança ${m.indice + 1}` },
       el('h3', {}, onde, m.registro ? ` — registro ${m.registro}` : '', m.campo ? `, ${m.campo}` : '', ' ', el('code', {}, m.regra)),
       el('p', {}, m.o_que, m.mais > 0 ? ` (e mais ${plural(m.mais, 'linha', 'linhas')})` : ''),
-      el('div', { class: 'lado-a-lado' },
+      // A field's before and after side by side; whole lines one above the other.
+      el('div', { class: `lado-a-lado${Math.max(m.antes.length, m.depois.length) <= 40 ? ' curto' : ''}` },
         el('span', {}, 'Antes'), el('code', { class: 'antes' }, m.antes.replaceAll(' ', '·')),
         el('span', {}, 'Depois'), el('code', { class: 'depois' }, m.depois.replaceAll(' ', '·'))),
       el('p', {}, caixa, ' ', el('label', { for: id }, m.revertivel ? 'Aceitar esta mudança' : m.mais > 0 ? 'Aceita: o arquivo salvo tem CR LF em toda linha' : 'Aceita: esta mudança vai com as outras'))));

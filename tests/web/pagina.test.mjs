@@ -364,7 +364,7 @@ try {
       await pagina.waitForFunction((a) => (document.body.dataset.corrigido || '') !== a, { timeout: 120000 }, antes);
       return pagina.evaluate(() => window.escriturador.reparo.resposta);
     }
-    let comparados = 0, maisMudancas = null;
+    let comparados = 0, maisMudancas = null, paraTela = null;
     for (const nome of [...doReparo, ...casos.filter((n) => !n.endsWith('.arquivo.txt'))]) {
       const saida = path.join(arquivos, `${nome}.corrigido`);
       fs.rmSync(saida, { force: true });
@@ -384,6 +384,9 @@ try {
       if (Buffer.compare(naPagina, nativo) !== 0) falha(`corrigir na página: ${nome} difere do de escriturador corrigir`);
       else passou(`corrigir na página: ${nome} igual ao de escriturador corrigir (${resposta.mudancas.length} mudanças, ${resposta.pendentes.length} a decidir)`);
       if (resposta.mudancas.length > 1 && (!maisMudancas || resposta.mudancas.length > maisMudancas.n)) maisMudancas = { nome, n: resposta.mudancas.length };
+      // The picture: changes and what a person decides, both in view.
+      const ambos = Math.min(resposta.mudancas.length, resposta.pendentes.length, 6);
+      if (ambos > 0 && (!paraTela || ambos > paraTela.n)) paraTela = { nome, n: ambos };
       // And as `corrigir --estrito`, where that mends more.
       const estrita = `${saida}.estrito`;
       programa(['corrigir', nome, '-o', estrita, '--estrito'], arquivos);
@@ -400,9 +403,13 @@ try {
 
     // Applied, one change turned down, saved: the saved file is the repair but that change.
     if (maisMudancas) {
+      if (paraTela) {
+        await abrir(paraTela.nome);
+        await corrigirNaPagina();
+        await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
+      }
       await abrir(maisMudancas.nome);
       const resposta = await corrigirNaPagina();
-      await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
       const todas = Buffer.from(resposta.arquivo, 'latin1');
       const recusada = resposta.mudancas.find((m) => m.revertivel && m.linha > 0 && m.linha_saida > 0);
       if (recusada) await pagina.click(`#aceitar-${recusada.indice}`);
