@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "corrigir.hpp"
 #include "gerar.hpp"
 #include "ler.hpp"
 #include "library.hpp"
@@ -31,6 +32,7 @@ constexpr std::string_view kUsage =
     "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json] [--estrito] [--avisos-sao-erros]\n"
     "     escriturador validar --regras\n"
     "     escriturador ler ARQUIVO -o ENTRADA [--cp1252|--utf8]\n"
+    "     escriturador corrigir ARQUIVO -o SAIDA [--simular] [--json] [--estrito]\n"
     "     escriturador ajuda | --versao\n";
 
 constexpr std::string_view kHelp =
@@ -62,6 +64,18 @@ constexpr std::string_view kHelp =
     "ler      escreve ENTRADA (UTF-8), a entrada de gerar com os registros de ARQUIVO, sem\n"
     "         as linhas do registro 90 e do EAD, que gerar faz. Como em gerar, ENTRADA só é\n"
     "         escrito se todas as linhas forem lidas; cada problema sai em stderr.\n"
+    "corrigir escreve SAIDA, ARQUIVO do SINTEGRA com o que se corrige sem mudar nenhum\n"
+    "         dado: linhas em branco, fins de linha, espaços a mais ou a menos no fim da\n"
+    "         linha, textos à esquerda, códigos e números à direita com zeros, brancos\n"
+    "         escritos com zeros, a ordem dos registros, o registro 90. Valores, datas,\n"
+    "         CNPJ, inscrições, códigos e descrições nunca mudam: o que só uma pessoa\n"
+    "         decide é listado. ARQUIVO nunca é alterado. Cada correção sai com a linha\n"
+    "         da entrada e da saída, a regra, o campo e antes -> depois; no fim, o\n"
+    "         julgamento de validar sobre SAIDA. --simular só mostra; --json dá o\n"
+    "         relatório como dados; --estrito corrige também o que o Escriturador\n"
+    "         escreveria de outro modo. Termina com 0 se SAIDA não tem erros, 1 se\n"
+    "         restam erros (SAIDA é escrito, com as correções feitas) e 2 se ARQUIVO\n"
+    "         ou SAIDA não puderem ser lidos ou escritos.\n"
     "ajuda    este texto (também help, --ajuda, --help).\n"
     "\n"
     "Como escrever os campos:\n"
@@ -93,7 +107,7 @@ constexpr std::string_view kHelp =
     "pasta guia do arquivo .zip do Windows, em /usr/share/doc/escriturador/guia no pacote\n"
     "do Debian e em docs/guia no código-fonte (comece pelo README.md).\n";
 
-constexpr std::string_view kCommands[] = {"gerar", "campos", "validar", "ler", "ajuda", "help"};
+constexpr std::string_view kCommands[] = {"gerar", "campos", "validar", "ler", "corrigir", "ajuda", "help"};
 
 struct Arguments {
   std::vector<std::string> positional;  // the command, then its operands
@@ -106,6 +120,7 @@ struct Arguments {
   bool estrito = false;
   bool avisos_sao_erros = false;
   bool regras = false;
+  bool simular = false;
   bool help = false;
   bool version = false;
 };
@@ -149,6 +164,8 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
       a.avisos_sao_erros = true;
     } else if (arg == "--regras") {
       a.regras = true;
+    } else if (arg == "--simular") {
+      a.simular = true;
     } else if (arg == "--ajuda" || arg == "--help" || arg == "-h") {
       a.help = true;
     } else if (arg == "--versao" || arg == "--version") {
@@ -257,6 +274,7 @@ constexpr CommandOptions kCommandOptions[] = {
     {"gerar", "-o --cp1252 --utf8 --biblioteca"},
     {"validar", "--cp1252 --utf8 --json --estrito --avisos-sao-erros --regras"},
     {"ler", "-o --cp1252 --utf8"},
+    {"corrigir", "-o --simular --json --estrito"},
     {"campos", ""},
 };
 
@@ -302,6 +320,17 @@ int run(int argc, char** argv) {
                                     .avisos_sao_erros = a.avisos_sao_erros});
     if (!a.output) return usage_error("falta -o ENTRADA");
     return escriturador::ler({a.positional[1], *a.output, a.utf8});
+  }
+  if (command == "corrigir") {
+    if (a.positional.size() < 2) return usage_error("falta o arquivo a corrigir");
+    if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
+    if (!a.output && !a.simular) return usage_error("falta -o SAIDA (ou --simular)");
+    return escriturador::corrigir({.file = a.positional[1],
+                                   .output = a.output.value_or(""),
+                                   .simular = a.simular,
+                                   .json = a.json,
+                                   .estrito = a.estrito,
+                                   .tables = tables_dir()});
   }
   if (command != "gerar") {
     std::string guess = escriturador::closest(command, kCommands);

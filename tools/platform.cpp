@@ -46,10 +46,27 @@ std::string utf8_of(std::wstring_view text) {
 volatile LONG g_console_out = 0;
 volatile LONG g_console_err = 0;
 
+HANDLE handle_of(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
+
 bool is_console(std::FILE* stream) {
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  HANDLE handle = handle_of(stream);
   DWORD mode = 0;
   return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+// The mode of the console of standard error before the program had it read the terminal
+// sequence of its progress line (ESC [ K, which a console of Windows 10 otherwise shows
+// as text), given back when the program ends.
+HANDLE g_mode_console = nullptr;
+DWORD g_mode = 0;
+volatile LONG g_mode_changed = 0;
+
+void restore_console_mode() {
+  if (InterlockedExchange(&g_mode_changed, 0) != 0) SetConsoleMode(g_mode_console, g_mode);
 }
 
 }  // namespace
@@ -78,6 +95,14 @@ std::FILE* open_for_reading(const std::string& path) { return _wfopen(path_of(pa
 void prepare_console() {
   g_console_out = is_console(stdout) ? 1 : 0;
   g_console_err = is_console(stderr) ? 1 : 0;
+  HANDLE console = handle_of(stderr);
+  if (g_console_err != 0 && GetConsoleMode(console, &g_mode) != 0 &&
+      (g_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 &&
+      SetConsoleMode(console, g_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    g_mode_console = console;
+    InterlockedExchange(&g_mode_changed, 1);
+    std::atexit(restore_console_mode);
+  }
 }
 
 bool writes_wide(std::FILE* stream) {
@@ -91,7 +116,7 @@ void write_text(std::FILE* stream, std::string_view text) {
   }
   std::fflush(stream);  // what went out through the C library first
   const std::wstring units = wide(text);
-  HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  HANDLE handle = handle_of(stream);
   for (std::size_t done = 0; done < units.size();) {
     DWORD written = 0;
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(units.size() - done, 8192));
@@ -301,6 +326,9 @@ extern "C" void remove_and_end(int signal) {
     case OutputState::Pending: write_stderr("escriturador: interrompido; nada foi escrito\n"); break;
     case OutputState::Writing: write_stderr("escriturador: interrompido; a saída ficou incompleta\n"); break;
   }
+#if defined(_WIN32)
+  restore_console_mode();
+#endif
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }

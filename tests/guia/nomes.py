@@ -27,7 +27,7 @@ BRACKETED = re.compile(r"\[([A-Z][A-Z0-9]*(?:-[A-Z0-9]+)*)(?: aviso)?\]")
 OPTION = re.compile(r"(?<![\w/\\.-])(--?[a-z][a-z0-9]*(?:-[a-z0-9]+)*)")
 # The program run: at the start of the code (after a prompt or a folder) or after a
 # shell's "do", ";", "&&" or "|".
-RUNS = re.compile(r"(?:^\s*(?:\$ )?|\bdo |; |&& |\| )(?:[\w.-]*[\\/])*escriturador(?:\.exe)?[ \t]+(.*)")
+RUNS = re.compile(r"(?:^\s*(?:\$ )?|\bdo |; |&& |\| )(?:[\w.:-]*[\\/])*escriturador(?:\.exe)?[ \t]+(.*)")
 COMMAND = re.compile(r"^([a-z]+)(?:\s|$)")
 SPAN = re.compile(r"`([^`\n]+)`")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
