@@ -202,9 +202,7 @@ int corrigir(const CorrigirOptions& options) {
   // One run reads the tables as they are when it starts.
   session.cfop.set_recheck_interval(std::chrono::hours(24));
   session.ncm.set_recheck_interval(std::chrono::hours(24));
-  const esc::Repair r = esc::corrigir(session, bytes, {.estrito = options.estrito});
-  bytes.clear();
-  bytes.shrink_to_fit();
+  const esc::Repair r = esc::corrigir(session, std::move(bytes), {.estrito = options.estrito});
 
   std::map<std::string_view, std::size_t> by_fix;
   for (const esc::Change& c : r.changes) by_fix[c.fix->id] += 1 + c.more;

@@ -258,7 +258,8 @@ bool Round::run() {
 std::string Round::repair_line(const Line& line, std::span<const Finding* const> found) {
   std::string text(line.text);
   const NamedLayout* named = place(text);
-  if (named == nullptr || named->layout->type == kTotalsType) return text;
+  // The EAD line's digest covers the E lines' text: only their line ends may change.
+  if (named == nullptr || named->layout->type == kTotalsType || named->layout->type.starts_with("E")) return text;
   const Layout& layout = *named->layout;
   const std::string record = record_name(*named);
   const bool wrong_length = std::any_of(found.begin(), found.end(), [](const Finding* f) { return f->rule->id == "LINHA"; });
@@ -492,7 +493,9 @@ std::string joined(const std::vector<Line>& lines) {
 
 }  // namespace
 
-Repair corrigir(Session& session, std::string_view bytes, RepairOptions options) {
+namespace {
+
+Repair repair(Session& session, std::string_view bytes, RepairOptions options, std::string* owned) {
   const Tables tables{session.cfop.path(), session.ncm.path()};
   Repair r;
   Judgement j = judge(session, tables, bytes, options.estrito);
@@ -522,7 +525,7 @@ Repair corrigir(Session& session, std::string_view bytes, RepairOptions options)
     // `current` through them, which holds the same text.
     j = judge(session, tables, current, options.estrito);
   }
-  r.bytes = changed ? std::move(current) : std::string(bytes);
+  if (changed) r.bytes = std::move(current);
 
   // Output lines of the changes, from the lines' origins.
   std::vector<std::size_t> position;
@@ -559,7 +562,19 @@ Repair corrigir(Session& session, std::string_view bytes, RepairOptions options)
     p.finding = std::move(f);
     r.pending.push_back(std::move(p));
   }
+  // Last: the lines above point into the input.
+  if (!changed) r.bytes = owned != nullptr ? std::move(*owned) : std::string(bytes);
   return r;
+}
+
+}  // namespace
+
+Repair corrigir(Session& session, std::string_view bytes, RepairOptions options) {
+  return repair(session, bytes, options, nullptr);
+}
+
+Repair corrigir(Session& session, std::string&& bytes, RepairOptions options) {
+  return repair(session, bytes, options, &bytes);
 }
 
 }  // namespace esc

@@ -107,6 +107,9 @@ struct Repair {
 // started (Inicia_SIntegra, with the reference tables) and serves this call alone: it is
 // closed and started again for each judgement.
 Repair corrigir(Session& session, std::string_view bytes, RepairOptions options = {});
+// The same, taking the input's storage for the output when nothing changes (a file of a
+// million lines is then held once).
+Repair corrigir(Session& session, std::string&& bytes, RepairOptions options = {});
 
 // What a field states, as a person reads it, for proving that a repair kept it: an amount
 // or a date to the byte, a code or number as the value of its digits, a text (and a

@@ -254,6 +254,27 @@ TEST(Corrigir, RepairsTogetherAndIsIdempotent) {
   EXPECT_TRUE(again.changes.empty());
 }
 
+// A fiscal-printer file: its line ends and blank lines only, since the EAD line's digest
+// covers the lines' text.
+TEST(Corrigir, FiscalPrinterFileGetsItsLineEndsOnly) {
+  const std::string clean = read_file(ESCRITURADOR_SOURCE_DIR "/tests/check/base-ecf.txt");
+  ASSERT_EQ(listed(findings(clean)), "");
+  Lines lines = split_lines(clean);
+  lines.insert(lines.begin() + 2, "");
+  const Repair r = repaired(join(lines, "\n"));
+  EXPECT_EQ(r.bytes, clean);
+  EXPECT_EQ(r.errors, 0u);
+  // A field out of its form stays as written.
+  lines = split_lines(clean);
+  const std::size_t at = lines[1].find_first_not_of(' ', 3);
+  lines[1].insert(at, " ");
+  lines[1].pop_back();
+  const std::string shifted = join(lines);
+  const Repair kept = repaired(shifted);
+  EXPECT_EQ(kept.bytes, shifted);
+  EXPECT_TRUE(kept.changes.empty());
+}
+
 TEST(Corrigir, FilesItDoesNotTouch) {
   for (const std::string& bytes : {std::string(), std::string("\x7f" "ELF\0\0\1"), std::string(5000, 'A') + "\r\n"}) {
     const Repair r = repaired(bytes);
