@@ -7,12 +7,15 @@
 #   share/escriturador/cfop.res, ncm.res               the example reference tables
 #   share/escriturador/pascal/Escriturador.pas         the Pascal unit
 #   share/escriturador/python/escriturador/            the Python module
+#   share/escriturador/escriturador.html               the web page as one file, when built
 #   lib/python3/dist-packages/escriturador.pth         its folder, for Debian's python3
 #   bin/escriturador                                   the command-line program
 #   lib/cmake/Escriturador/                            find_package(Escriturador):
 #                                                      the targets Escriturador::escriturador
 #                                                      and Escriturador::escriturador_cpp
 #   lib/pkgconfig/escriturador.pc                      pkg-config escriturador
+#   share/doc/escriturador/guia/                       the guide (Portuguese), and beside
+#                                                      it the page's pictures it shows
 #
 # The program loads the library and reads the tables beside its own executable. On
 # Linux it lives in libexec/escriturador/ with links to the library and the tables, and
@@ -40,9 +43,18 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INC
                  PATTERN "escriturador_exports*.inc")
 install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm.res
   DESTINATION ${ESC_DATADIR})
+# The guide keeps the layout of docs/: its pages link to the pictures one folder up.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/escriturador
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
+  PATTERN "terminal" EXCLUDE)  # the sessions the pages quote
 if(DEFINED ESCRITURADOR_PASCAL_UNIT)
   install(FILES ${ESCRITURADOR_PASCAL_UNIT} DESTINATION ${ESC_DATADIR}/pascal)
 endif()
+# The web page as one file comes from the WebAssembly build (preset wasm, target
+# escriturador_pagina); it is taken when that build made it.
+set(ESCRITURADOR_PAGINA ${PROJECT_SOURCE_DIR}/build/wasm/web/escriturador.html CACHE FILEPATH
+  "The web page as one file, put in the packages when it exists")
+install(FILES ${ESCRITURADOR_PAGINA} DESTINATION ${ESC_DATADIR} OPTIONAL)
 if(DEFINED ESCRITURADOR_PYTHON_PACKAGE)
   install(DIRECTORY ${ESCRITURADOR_PYTHON_PACKAGE} DESTINATION ${ESC_DATADIR}/python
     PATTERN "__pycache__" EXCLUDE)

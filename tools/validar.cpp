@@ -63,7 +63,7 @@ class Block {
 
   void write(std::string_view text) {
     if (direct_ != nullptr) {
-      std::fwrite(text.data(), 1, text.size(), direct_);
+      write_text(direct_, text);
       return;
     }
     if (spill_ == nullptr && memory_.size() + text.size() > kKeptInMemory && !spill_failed_) {
@@ -79,12 +79,24 @@ class Block {
 
   // Writes the whole block to `out`; false if part of it could not be kept.
   bool copy_to(std::FILE* out) {
-    std::fwrite(memory_.data(), 1, memory_.size(), out);
-    if (spill_ == nullptr) return true;
+    if (spill_ == nullptr) {
+      write_text(out, memory_);
+      return true;
+    }
     const bool kept = std::fflush(spill_) == 0 && std::ferror(spill_) == 0;
     std::rewind(spill_);
+    // Whole lines at a time, so that no character is cut in two on its way to a console.
+    std::string text;
     std::vector<char> buffer(std::size_t{1} << 16);
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), spill_)) > 0;) std::fwrite(buffer.data(), 1, n, out);
+    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), spill_)) > 0;) {
+      text.append(buffer.data(), n);
+      const std::size_t end = text.rfind('\n');
+      if (end == std::string::npos) continue;
+      write_text(out, std::string_view(text).substr(0, end + 1));
+      text.erase(0, end + 1);
+    }
+    write_text(out, text);
+    write_text(out, memory_);
     return kept && std::ferror(spill_) == 0;
   }
 
@@ -142,13 +154,13 @@ class Report {
   void progress(std::size_t line, std::size_t offset, std::uintmax_t size) {
     if (!progress_ || line % kProgressEvery != 0) return;
     int percent = size > 0 ? static_cast<int>(100.0 * static_cast<double>(offset) / static_cast<double>(size)) : 0;
-    std::fprintf(stderr, "\r%s: linha %zu (%d%%)", file_.c_str(), line, percent);
+    print(stderr, "\r%s: linha %zu (%d%%)", file_.c_str(), line, percent);
     std::fflush(stderr);
     shown_ = true;
   }
   void clear_progress() {
     if (!shown_) return;
-    std::fprintf(stderr, "\r\033[K");
+    print(stderr, "\r\033[K");
     shown_ = false;
   }
   // Ends the JSON array (an empty one when nothing was found).
@@ -175,8 +187,8 @@ std::string tables_problem(const fs::path& dir) {
     fs::path table = dir / name;
     std::ifstream in(table, std::ios::binary);
     if (!in)
-      return "não foi possível ler " + table.string() + " (" + system_message(errno) +
-             "); as verificações de CFOP e NCM usam cfop.res e ncm.res da pasta " + dir.string() +
+      return "não foi possível ler " + text_of(table) + " (" + system_message(errno) +
+             "); as verificações de CFOP e NCM usam cfop.res e ncm.res da pasta " + text_of(dir) +
              ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   }
   return {};
@@ -198,11 +210,11 @@ struct Checked {
 // The file opened for reading, or null with the reason in `problem`.
 std::FILE* open_file(const std::string& file, std::string& problem) {
   std::error_code ec;
-  if (fs::is_directory(file, ec)) {
+  if (fs::is_directory(path_of(file), ec)) {
     problem = "é um diretório, não um arquivo";
     return nullptr;
   }
-  std::FILE* f = std::fopen(file.c_str(), "rb");
+  std::FILE* f = open_for_reading(file);
   if (f == nullptr) problem = "não foi possível ler: " + system_message(errno);
   return f;
 }
@@ -214,7 +226,7 @@ Checked check_file(std::FILE* f, const std::string& file, const ValidarOptions& 
   Checked result;
   FileLines lines(f);
   std::error_code ec;
-  const std::uintmax_t size = fs::file_size(file, ec);
+  const std::uintmax_t size = fs::file_size(path_of(file), ec);
 
   esc::Session session;
   esc::Inicia_SIntegra(session, options.tables);
@@ -267,12 +279,12 @@ int validar_one(const ValidarOptions& options) {
   std::string problem;
   std::FILE* f = open_file(file, problem);
   if (f == nullptr) {
-    std::fprintf(stderr, "%s: %s\n", as_utf8(file).c_str(), problem.c_str());
+    print(stderr, "%s: %s\n", as_utf8(file).c_str(), problem.c_str());
     return kUnreadable;
   }
   if (std::string tables = tables_problem(options.tables); !tables.empty()) {
     std::fclose(f);
-    std::fprintf(stderr, "escriturador: %s\n", tables.c_str());
+    print(stderr, "escriturador: %s\n", tables.c_str());
     return kUnreadable;
   }
   Block out(stdout);
@@ -280,10 +292,10 @@ int validar_one(const ValidarOptions& options) {
   Checked result = check_file(f, file, options, report, nullptr);
   std::fflush(stdout);
   if (!result.problem.empty()) {
-    std::fprintf(stderr, "%s: %s\n", as_utf8(file).c_str(), result.problem.c_str());
+    print(stderr, "%s: %s\n", as_utf8(file).c_str(), result.problem.c_str());
     return kUnreadable;
   }
-  std::fputs(result.summary.c_str(), stderr);
+  write_text(stderr, result.summary);
   return result.failed ? 1 : 0;
 }
 
@@ -304,16 +316,17 @@ std::vector<Entry> expand(const std::vector<std::string>& operands) {
   std::vector<Entry> entries;
   for (const std::string& operand : operands) {
     std::error_code ec;
-    if (!fs::is_directory(operand, ec)) {
+    const fs::path folder = path_of(operand);
+    if (!fs::is_directory(folder, ec)) {
       entries.push_back({operand, {}});
       continue;
     }
-    std::vector<std::string> names;
-    fs::directory_iterator it(operand, ec);
+    std::vector<std::pair<std::string, std::string>> names;  // the name, and the path as shown
+    fs::directory_iterator it(folder, ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
-      const std::string name = it->path().filename().string();
+      std::string name = text_of(it->path().filename());
       std::error_code kind;
-      if (!name.starts_with(".") && it->is_regular_file(kind)) names.push_back(name);
+      if (!name.starts_with(".") && it->is_regular_file(kind)) names.emplace_back(std::move(name), text_of(it->path()));
     }
     if (ec) {
       entries.push_back({operand, "não foi possível ler a pasta: " + error_text(ec)});
@@ -321,7 +334,7 @@ std::vector<Entry> expand(const std::vector<std::string>& operands) {
     }
     if (names.empty()) entries.push_back({operand, "a pasta não tem arquivos"});
     std::sort(names.begin(), names.end());
-    for (const std::string& name : names) entries.push_back({(fs::path(operand) / name).string(), {}});
+    for (auto& [name, path] : names) entries.push_back({std::move(path), {}});
   }
   return entries;
 }
@@ -365,7 +378,7 @@ void print_table(const std::vector<Entry>& entries, const std::vector<Checked>& 
   out += counted(entries.size(), " arquivo", " arquivos") + ", " + counted(lines, " linha", " linhas") + ": " +
          counted(accepted, " aceito", " aceitos") + ", " + counted(refused, " recusado", " recusados") + ", " +
          counted(unread, " não lido", " não lidos") + "\n";
-  std::fputs(out.c_str(), stderr);
+  write_text(stderr, out);
 }
 
 // The file's member of the JSON document, around the findings' array already in `block`.
@@ -380,7 +393,7 @@ std::string json_tail(const Checked& c) {
 // own; this thread prints the blocks in the order of the files, each whole.
 int validar_many(const ValidarOptions& options) {
   if (std::string tables = tables_problem(options.tables); !tables.empty()) {
-    std::fprintf(stderr, "escriturador: %s\n", tables.c_str());
+    print(stderr, "escriturador: %s\n", tables.c_str());
     return kUnreadable;
   }
   const std::vector<Entry> entries = expand(options.files);
@@ -445,7 +458,7 @@ int validar_many(const ValidarOptions& options) {
   const bool terminal = stderr_is_terminal();
   bool status_shown = false;
   auto clear_status = [&] {
-    if (status_shown) std::fputs("\r\033[K", stderr);
+    if (status_shown) print(stderr, "\r\033[K");
     status_shown = false;
   };
   auto end_if_interrupted = [&](std::size_t reported) {
@@ -470,7 +483,7 @@ int validar_many(const ValidarOptions& options) {
   } workers{{}, stop, changed};
   for (std::size_t j = 0; j < jobs; ++j) workers.threads.emplace_back(work);
 
-  if (options.json) std::fputs("[\n", stdout);
+  if (options.json) write_text(stdout, "[\n");
   for (std::size_t i = 0; i < n; ++i) {
     std::unique_ptr<Block> block;
     for (std::size_t shown = SIZE_MAX;;) {
@@ -486,7 +499,7 @@ int validar_many(const ValidarOptions& options) {
       }
       end_if_interrupted(i);
       if (terminal && done != shown) {
-        std::fprintf(stderr, "\r%zu de %zu arquivos verificados", done, n);
+        print(stderr, "\r%zu de %zu arquivos verificados", done, n);
         std::fflush(stderr);
         status_shown = true;
         shown = done;
@@ -495,14 +508,14 @@ int validar_many(const ValidarOptions& options) {
     clear_status();
     Checked& result = results[i];
     if (result.stopped) end_if_interrupted(i);  // a block left off is never printed
-    if (options.json) std::fputs(((i == 0 ? "" : ",\n") + json_head(entries[i].file)).c_str(), stdout);
+    if (options.json) write_text(stdout, (i == 0 ? "" : ",\n") + json_head(entries[i].file));
     if (!block->copy_to(stdout) && result.problem.empty())
       result.problem = "não foi possível guardar todos os problemas achados (arquivo temporário)";
-    if (options.json) std::fputs(json_tail(result).c_str(), stdout);
+    if (options.json) write_text(stdout, json_tail(result));
     std::fflush(stdout);
     block.reset();
-    if (result.problem.empty()) std::fputs(result.summary.c_str(), stderr);
-    else std::fprintf(stderr, "%s: %s\n", as_utf8(entries[i].file).c_str(), result.problem.c_str());
+    if (result.problem.empty()) write_text(stderr, result.summary);
+    else print(stderr, "%s: %s\n", as_utf8(entries[i].file).c_str(), result.problem.c_str());
     {
       std::lock_guard lock(mutex);
       printed = i + 1;
@@ -510,7 +523,7 @@ int validar_many(const ValidarOptions& options) {
     changed.notify_all();
     end_if_interrupted(i + 1);
   }
-  if (options.json) std::fputs("\n]\n", stdout);
+  if (options.json) write_text(stdout, "\n]\n");
   std::fflush(stdout);
 
   print_table(entries, results);
@@ -525,13 +538,13 @@ void print_rules() {
   for (const esc::Rule& r : esc::all_rules()) {
     std::string out = std::string(r.id) + "\t" + std::string(esc::severity_name(r.severity)) + "\t" +
                       std::string(r.records) + "\t" + std::string(r.text) + "\t(" + std::string(r.source) + ")\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    write_text(stdout, out);
   }
 }
 
 int validar(const ValidarOptions& options) {
   std::error_code ec;
-  if (options.files.size() == 1 && !fs::is_directory(options.files.front(), ec)) return validar_one(options);
+  if (options.files.size() == 1 && !fs::is_directory(path_of(options.files.front()), ec)) return validar_one(options);
   return validar_many(options);
 }
 
