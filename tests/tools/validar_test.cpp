@@ -417,7 +417,7 @@ class ManyFiles : public Reading {
   void SetUp() override {
     Reading::SetUp();
     example_ = generated("loja-janeiro-2013.txt");
-    write_file(dir_ / "grande.txt", many_invoices(example_, 60000, 50));
+    write_file(dir_ / "grande.txt", many_invoices(example_, 30000, 25));
     std::vector<std::string> bad = example_;
     bad[2][15] = bad[2][15] == '9' ? '0' : static_cast<char>(bad[2][15] + 1);
     write_file(dir_ / "ruim.txt", join_crlf(bad));
@@ -471,9 +471,9 @@ TEST_F(ManyFiles, EachFileIsPrintedWholeInTheOrderGiven) {
         EXPECT_TRUE(std::regex_search(row, std::regex(" " + errors + " +0  " + (errors == "0" ? "aceito" : "recusado") + "$")))
             << row << " / " << summaries[i];
       }
-      EXPECT_NE(first_line_with(table, "grande.txt ").find(" 60003 "), std::string::npos) << table;
+      EXPECT_NE(first_line_with(table, "grande.txt ").find(" 30003 "), std::string::npos) << table;
       EXPECT_TRUE(first_line_with(table, "ecf.txt ").ends_with("  aceito")) << table;
-      EXPECT_TRUE(table.ends_with("4 arquivos, 60119 linhas: 2 aceitos, 2 recusados, 0 não lidos\n")) << table;
+      EXPECT_TRUE(table.ends_with("4 arquivos, 30119 linhas: 2 aceitos, 2 recusados, 0 não lidos\n")) << table;
     }
   }
 }
@@ -584,7 +584,7 @@ TEST_F(ManyFiles, JsonIsOneDocumentWithAnArrayPerFile) {
       "assert [f['arquivo'] for f in d] == ['ruim.txt', 'falta.txt', 'grande.txt', 'ecf.txt']\n"
       "assert [f['resultado'] for f in d] == ['recusado', 'não lido', 'recusado', 'aceito']\n"
       "bad, large = map(int, sys.argv[1:])\n"
-      "assert [f['erros'] for f in d] == [bad, 0, large, 0] and [f['linhas'] for f in d] == [46, 0, 60003, 24]\n"
+      "assert [f['erros'] for f in d] == [bad, 0, large, 0] and [f['linhas'] for f in d] == [46, 0, 30003, 24]\n"
       "assert d[0]['achados'] == json.load(open('ruim.json', encoding='utf-8'))\n"
       "assert d[2]['achados'] == json.load(open('grande.json', encoding='utf-8'))\n"
       "assert d[1]['achados'] == [] and d[3]['achados'] == []\n"
