@@ -69,8 +69,8 @@ std::string tables_problem(const std::filesystem::path& dir) {
   for (const char* name : {"cfop.res", "ncm.res"}) {
     std::ifstream in(dir / name, std::ios::binary);
     if (!in)
-      return "não foi possível ler " + (dir / name).string() + "; as verificações de CFOP e NCM usam cfop.res e "
-             "ncm.res da pasta " + dir.string() + ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
+      return "não foi possível ler " + text_of(dir / name) + "; as verificações de CFOP e NCM usam cfop.res e "
+             "ncm.res da pasta " + text_of(dir) + ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   }
   return {};
 }
@@ -84,7 +84,7 @@ std::string where(const std::string& file, std::size_t input_line, std::size_t o
 
 // The report's stream: standard output, unless the repaired file goes there.
 std::FILE* report_stream = stdout;
-void print(const std::string& text) { std::fwrite(text.data(), 1, text.size(), report_stream); }
+void print(const std::string& text) { write_text(report_stream, text); }
 
 void text_report(const std::string& file, const esc::Repair& r, const std::map<std::string_view, std::size_t>& by_fix) {
   for (const esc::Change& c : r.changes) {
@@ -167,8 +167,8 @@ void json_report(const std::string& file, const std::string& output, const esc::
 int corrigir(const CorrigirOptions& options) {
   std::error_code ec;
   const std::string name = esc::as_utf8(options.file);
-  if (std::filesystem::is_directory(options.file, ec)) {
-    std::fprintf(stderr, "%s: é um diretório, não um arquivo\n", name.c_str());
+  if (std::filesystem::is_directory(path_of(options.file), ec)) {
+    escriturador::print(stderr, "%s: é um diretório, não um arquivo\n", name.c_str());
     return kUnreadable;
   }
   const std::string output_name = esc::as_utf8(options.output);
@@ -176,24 +176,26 @@ int corrigir(const CorrigirOptions& options) {
   std::string why;
   if (!options.simular) {
     if (why = out.check(options.file); !why.empty()) {
-      std::fprintf(stderr, "%s: %s\n", output_name.c_str(), why.c_str());
+      escriturador::print(stderr, "%s: %s\n", output_name.c_str(), why.c_str());
       return kUnreadable;
     }
   }
-  std::FILE* file = std::fopen(options.file.c_str(), "rb");
+  std::FILE* file = open_for_reading(options.file);
   if (file == nullptr) {
-    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
+    escriturador::print(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   std::string bytes;
+  // A regular file is read into storage of its size at once, never grown by copies.
+  if (const std::uintmax_t size = std::filesystem::file_size(options.file, ec); !ec) bytes.reserve(size + 1);
   const bool read = read_all(file, bytes, why);
   std::fclose(file);
   if (!read) {
-    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), why.c_str());
+    escriturador::print(stderr, "%s: não foi possível ler: %s\n", name.c_str(), why.c_str());
     return kUnreadable;
   }
   if (std::string problem = tables_problem(options.tables); !problem.empty()) {
-    std::fprintf(stderr, "escriturador: %s\n", problem.c_str());
+    escriturador::print(stderr, "escriturador: %s\n", problem.c_str());
     return kUnreadable;
   }
 
@@ -214,12 +216,14 @@ int corrigir(const CorrigirOptions& options) {
   bool written = false;
   if (write) {
     if (!out.open(why)) {
-      std::fprintf(stderr, "%s: não foi possível criar: %s\n", output_name.c_str(), why.c_str());
+      escriturador::print(stderr, "%s: não foi possível criar: %s\n", output_name.c_str(), why.c_str());
       return kUnreadable;
     }
-    out.write(r.bytes);
+    // In slices: the output copies what it is given into one write.
+    constexpr std::size_t kSlice = 1 << 20;
+    for (std::size_t at = 0; at < r.bytes.size(); at += kSlice) out.write(std::string_view(r.bytes).substr(at, kSlice));
     if (!out.commit(why)) {
-      std::fprintf(stderr, "%s: não foi possível escrever: %s\n", output_name.c_str(), why.c_str());
+      escriturador::print(stderr, "%s: não foi possível escrever: %s\n", output_name.c_str(), why.c_str());
       return kUnreadable;
     }
     written = true;
@@ -237,7 +241,7 @@ int corrigir(const CorrigirOptions& options) {
   if (written) summary += "\n" + esc::as_utf8(out.where()) + ": escrito" + (r.errors != 0 ? ", com os erros que restam" : "");
   else if (options.simular) summary += "\nnada foi escrito (--simular)";
   else summary += "\n" + (out.standard() ? std::string("nada foi escrito") : output_name + " não foi escrito");
-  std::fprintf(stderr, "%s\n", summary.c_str());
+  escriturador::print(stderr, "%s\n", summary.c_str());
   return r.errors != 0 ? 1 : 0;
 }
 

@@ -20,6 +20,9 @@ constexpr int kMostRounds = 4;
 constexpr std::string_view kTotalsType = "90";
 constexpr std::string_view kHeadType = "10";
 constexpr std::string_view kSecondType = "11";
+// Record 90 repeats record 10's CNPJ and state registration, columns 3 to 30.
+constexpr std::size_t kTaxpayerAt = 2;
+constexpr std::size_t kTaxpayerWidth = 28;
 
 struct Line {
   std::string_view text;  // without its line break
@@ -447,7 +450,9 @@ bool Round::totals(std::size_t dropped) {
     if (!b.accepted) break;
     lines.push_back(std::move(b.text));
   }
-  if (lines.empty()) return false;
+  // The library writes record 10's state registration in its own form; record 90 copies
+  // record 10 as the file has it, so the two must be the same text.
+  if (lines.empty() || lines[0].substr(kTaxpayerAt, kTaxpayerWidth) != head_line.substr(kTaxpayerAt, kTaxpayerWidth)) return false;
   bool same = old.size() == lines.size() && old.back() + 1 == out.size();
   for (std::size_t k = 0; same && k < old.size(); ++k) same = out[old[k]].text == lines[k];
   if (same) return false;
@@ -516,6 +521,8 @@ Repair repair(Session& session, std::string_view bytes, RepairOptions options, s
     Round step(lines, j.findings, options, tables);
     if (!step.run()) break;
     changed = true;
+    const bool only_line_ends = std::all_of(step.changes.begin(), step.changes.end(),
+                                            [](const Change& c) { return c.fix->id == "FIM-DE-LINHA"; });
     for (Change& c : step.changes) r.changes.push_back(std::move(c));
     std::string next = joined(step.out);
     kept.push_back(std::move(step.texts));
@@ -523,6 +530,15 @@ Repair repair(Session& session, std::string_view bytes, RepairOptions options, s
     current = std::move(next);
     // `lines` points into the texts kept and into the input; the next round reads
     // `current` through them, which holds the same text.
+    if (only_line_ends) {
+      // The same texts on the same line numbers: the checker's judgement is the one it
+      // gave, but for the line ends (a test holds this against judging the output).
+      std::erase_if(j.findings, [](const Finding& f) { return f.rule->id == "CRLF"; });
+      j.errors = static_cast<std::size_t>(std::count_if(j.findings.begin(), j.findings.end(),
+                                                        [](const Finding& f) { return f.severity == Severity::Erro; }));
+      j.warnings = j.findings.size() - j.errors;
+      continue;
+    }
     j = judge(session, tables, current, options.estrito);
   }
   if (changed) r.bytes = std::move(current);

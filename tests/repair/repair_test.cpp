@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -162,12 +163,23 @@ TEST(Corrigir, CleanFileComesOutByteForByte) {
   EXPECT_EQ(r.errors, 0u);
 }
 
+// With ESCRITURADOR_PLANTADOS_CORRIGIR naming a folder, each planted file is also
+// written there, for the web page's test to compare its repair with corrigir's.
+void keep_planted(const std::string& name, const std::string& bytes) {
+  const char* dir = std::getenv("ESCRITURADOR_PLANTADOS_CORRIGIR");
+  if (dir == nullptr || *dir == '\0') return;
+  std::ofstream out(std::string(dir) + "/" + name + ".txt", std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  EXPECT_TRUE(out.good()) << "could not write the planted file into " << dir;
+}
+
 // One loop over the table: each row's example is found by its rule, and corrigir gives
 // back the clean file, reporting the change under that row, facts unchanged.
 TEST(Corrigir, EveryRepairMendsItsOwnExample) {
   for (const Fix& row : all_fixes()) {
     SCOPED_TRACE(std::string(row.id));
     const std::string bad = planted(row.example);
+    keep_planted(std::string(row.id), bad);
     const auto before = by_rule(findings(bad, row.estrito));
     EXPECT_GT(before.count(std::string(row.rule)), 0u) << listed(findings(bad, row.estrito));
     const Repair r = repaired(bad, {.estrito = row.estrito});
@@ -207,6 +219,7 @@ TEST(Corrigir, WhatAPersonDecidesIsListedAndLeftAsWritten) {
   for (const PersonCase& c : kPersonCases) {
     SCOPED_TRACE(c.name);
     const std::string bad = planted(c.plant);
+    keep_planted("pessoa-" + std::to_string(&c - kPersonCases), bad);
     const Repair r = repaired(bad);
     // A line taken away leaves record 90 to be counted again, and nothing else.
     auto records = [](const std::string& bytes) {
@@ -275,6 +288,20 @@ TEST(Corrigir, FiscalPrinterFileGetsItsLineEndsOnly) {
   EXPECT_TRUE(kept.changes.empty());
 }
 
+// Record 10's state registration with a character the library drops: record 90, which
+// repeats record 10 as written, is not written in the library's form of it.
+TEST(Corrigir, RecordNinetyOnlyWhereItCopiesRecordTen) {
+  Lines lines = split_lines(kClean);
+  lines[0][28] = '?';  // the registration's first filling blank
+  lines.pop_back();
+  const std::string bad = join(lines);
+  const Repair r = repaired(bad);
+  EXPECT_EQ(r.bytes, bad);
+  const auto left = by_rule(findings(r.bytes));
+  EXPECT_EQ(left.count("R90-10"), 0u);
+  EXPECT_EQ(left.count("R90-FIM"), 1u) << listed(findings(r.bytes));
+}
+
 TEST(Corrigir, FilesItDoesNotTouch) {
   for (const std::string& bytes : {std::string(), std::string("\x7f" "ELF\0\0\1"), std::string(5000, 'A') + "\r\n"}) {
     const Repair r = repaired(bytes);
@@ -311,7 +338,10 @@ TEST(Corrigir, RealFiles) {
     } else {
       EXPECT_EQ(r.bytes, bytes);
     }
-    EXPECT_EQ(r.pending.size(), findings(r.bytes).size());
+    // What is left is what validar finds in the output, finding for finding.
+    std::vector<Finding> left;
+    for (const Pending& p : r.pending) left.push_back(p.finding);
+    EXPECT_EQ(listed(left), listed(findings(r.bytes)));
     const Repair again = repaired(r.bytes);
     EXPECT_EQ(again.bytes, r.bytes);
     EXPECT_TRUE(again.changes.empty());

@@ -269,14 +269,14 @@ try {
     if (achados === 0 || foco.linha !== n || !foco.id.startsWith('campo-'))
       falha(`F8 não leva ao campo com problema: ${JSON.stringify(foco)} (${achados} problemas)`);
     else passou(`F8 leva ao campo com problema: linha ${n}, ${foco.rotulo}`);
-    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor-antes.png') });
+    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor.png') });
     let antes = await pronto();
     await digitar(`#${foco.id}`, `${data.slice(6)}/${data.slice(4, 6)}/${data.slice(0, 4)}`);
     await verificada(antes);
     const depois = await pagina.evaluate(() => window.escriturador.achados.length);
     if (depois !== 0) falha(`a data digitada deixou ${depois} problemas`);
     else passou('a data digitada no campo: o problema some');
-    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor.png') });
+    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor-depois.png') });
     let s = await salvar();
     fs.writeFileSync(path.join(arquivos, 'salvo.txt'), s.bytes);
     const julgado = programa(['validar', 'salvo.txt', '--json'], arquivos);
@@ -349,6 +349,7 @@ try {
 
   // Repair: with every change accepted, the page's repaired file is `corrigir`'s output
   // byte for byte, for the planted files of the repair tests and of the checker's.
+  let comReparo = null;  // a file with changes and points to decide, for axe-core too
   if (!(await pagina.$eval('#aba-corrigir', (b) => b.hidden))) {
     const doReparo = [];
     if (opcoes.reparos) {
@@ -364,8 +365,8 @@ try {
       await pagina.waitForFunction((a) => (document.body.dataset.corrigido || '') !== a, { timeout: 120000 }, antes);
       return pagina.evaluate(() => window.escriturador.reparo.resposta);
     }
-    let comparados = 0, maisMudancas = null;
-    for (const nome of [...doReparo, ...casos.filter((n) => !n.endsWith('.arquivo.txt'))]) {
+    let comparados = 0, maisMudancas = null, paraTela = null;
+    for (const nome of [...doReparo, ...casos]) {
       const saida = path.join(arquivos, `${nome}.corrigido`);
       fs.rmSync(saida, { force: true });
       const r = programa(['corrigir', nome, '-o', saida], arquivos);
@@ -384,14 +385,33 @@ try {
       if (Buffer.compare(naPagina, nativo) !== 0) falha(`corrigir na página: ${nome} difere do de escriturador corrigir`);
       else passou(`corrigir na página: ${nome} igual ao de escriturador corrigir (${resposta.mudancas.length} mudanças, ${resposta.pendentes.length} a decidir)`);
       if (resposta.mudancas.length > 1 && (!maisMudancas || resposta.mudancas.length > maisMudancas.n)) maisMudancas = { nome, n: resposta.mudancas.length };
+      // The picture: changes and what a person decides, both in view.
+      const ambos = Math.min(resposta.mudancas.length, resposta.pendentes.length, 6);
+      if (ambos > 0 && (!paraTela || ambos > paraTela.n)) paraTela = { nome, n: ambos };
+      // And as `corrigir --estrito`, where that mends more.
+      const estrita = `${saida}.estrito`;
+      programa(['corrigir', nome, '-o', estrita, '--estrito'], arquivos);
+      if (fs.existsSync(estrita) && Buffer.compare(fs.readFileSync(estrita), nativo) !== 0) {
+        await pagina.evaluate(() => { window.escriturador.estrito = true; window.escriturador.reparo = null; });
+        const r2 = await corrigirNaPagina();
+        await pagina.evaluate(() => { window.escriturador.estrito = false; });
+        if (Buffer.compare(Buffer.from(r2.arquivo, 'latin1'), fs.readFileSync(estrita)) !== 0)
+          falha(`corrigir --estrito na página: ${nome} difere do de escriturador corrigir --estrito`);
+        else passou(`corrigir --estrito na página: ${nome} igual ao de escriturador corrigir --estrito`);
+      }
     }
     if (comparados === 0) falha('corrigir na página: nenhum arquivo comparado com escriturador corrigir');
 
     // Applied, one change turned down, saved: the saved file is the repair but that change.
     if (maisMudancas) {
+      if (paraTela) {
+        comReparo = paraTela.nome;
+        await abrir(paraTela.nome);
+        await corrigirNaPagina();
+        await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
+      }
       await abrir(maisMudancas.nome);
       const resposta = await corrigirNaPagina();
-      await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
       const todas = Buffer.from(resposta.arquivo, 'latin1');
       const recusada = resposta.mudancas.find((m) => m.revertivel && m.linha > 0 && m.linha_saida > 0);
       if (recusada) await pagina.click(`#aceitar-${recusada.indice}`);
@@ -425,11 +445,18 @@ try {
 
   // Accessibility: axe-core on each view; a serious or critical violation fails.
   {
-    await abrir('data-plantada.txt');
+    await abrir(comReparo || 'data-plantada.txt');
     await pagina.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
     for (const aba of ['achados', 'linhas', 'corrigir', 'resumo', 'gerar']) {
       if (await pagina.$eval(`#aba-${aba}`, (b) => b.hidden)) continue;
       await pagina.evaluate((a) => document.getElementById(`aba-${a}`).click(), aba);
+      // Each view as it is used: the form of a new line open, the repair's changes shown.
+      if (aba === 'linhas') await pagina.click('#nova-linha');
+      if (aba === 'corrigir') {
+        const antes = await pagina.evaluate(() => document.body.dataset.corrigido || '');
+        await pagina.click('#botao-corrigir');
+        await pagina.waitForFunction((a) => (document.body.dataset.corrigido || '') !== a, { timeout: 120000 }, antes);
+      }
       await new Promise((r) => setTimeout(r, 200));
       const graves = await pagina.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'], preload: false }))
         .violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -510,6 +537,19 @@ try {
     const noDocumento = await pagina.$$eval('#lista-linhas [role=option]', (l) => l.length);
     if (noDocumento > 200) falha(`${linhas} linhas: ${noDocumento} linhas no documento`);
     else passou(`${linhas} linhas: só ${noDocumento} linhas no documento`);
+    // The check shows its progress and can be cancelled; the lines stay to be seen.
+    {
+      await entrada.uploadFile(path.join(arquivos, grande));
+      await pagina.waitForFunction(() => Number(document.getElementById('progresso').value) > 0, { timeout: 300000 });
+      const antes = await pronto();
+      await pagina.keyboard.press('Escape');
+      const depois = await pagina.evaluate(() => ({ estado: document.getElementById('estado').textContent,
+        andamento: document.getElementById('andamento').hidden, linhas: window.escriturador.linhas.length }));
+      await pagina.evaluate(() => { document.getElementById('arquivo').value = ''; });
+      if (!/cancelada/.test(depois.estado) || !depois.andamento || depois.linhas < linhas - 2 || (await pronto()) === antes)
+        falha(`cancelar a verificação: ${JSON.stringify(depois)}`);
+      else passou(`cancelar a verificação com Esc, depois do progresso: ${depois.estado}`);
+    }
     console.log(`velocidade: ${linhas} linhas, validar ${nativo.toFixed(0)} ms e ${memoriaNativa.toFixed(0)} MiB; ` +
                 `página ${naPagina} ms até os problemas (verificação no worker ${tempo.toFixed(0)} ms), ` +
                 `${(pico - base).toFixed(0)} MiB a mais no navegador: ${(naPagina / nativo).toFixed(2)}x o programa (meta: até 3x)`);
