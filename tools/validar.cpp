@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "check/check.hpp"
+#include "check/json.hpp"
 #include "file_lines.hpp"
 #include "platform.hpp"
 #include "session/session.hpp"
@@ -18,23 +19,7 @@ namespace {
 constexpr int kUnreadable = 2;
 constexpr std::size_t kProgressEvery = 1 << 16;
 
-std::string json_string(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (b < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", b);
-      out += buffer;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "\"";
-}
+using esc::json_string;
 
 // The findings as they come, on standard output; the progress line on stderr.
 class Report {
@@ -45,13 +30,9 @@ class Report {
     clear_progress();
     ++count_;
     const std::string_view id = f.rule != nullptr ? f.rule->id : std::string_view{};
-    const std::string_view severity = esc::severity_name(f.severity);
     if (json_) {
       std::string out = count_ == 1 ? "[\n  " : ",\n  ";
-      out += "{\"arquivo\": " + json_string(file_) + ", \"linha\": " + std::to_string(f.line) +
-             ", \"coluna\": " + std::to_string(f.column) + ", \"registro\": " + json_string(f.record) +
-             ", \"campo\": " + json_string(f.field) + ", \"mensagem\": " + json_string(f.message) +
-             ", \"regra\": " + json_string(id) + ", \"severidade\": " + json_string(severity) + "}";
+      out += esc::finding_json(file_, f);
       std::fwrite(out.data(), 1, out.size(), stdout);
       return;
     }
