@@ -195,8 +195,9 @@ const NamedLayout* Checker::State::place(std::string_view line) {
     memo_uf = file.uf;
   }
   std::size_t n = 0;
-  for (const auto& [start, length] : type_lengths)
-    if (line.starts_with(start)) n = length;
+  if (line.size() >= 2)
+    for (const auto& [start, length] : type_lengths)
+      if (start[0] == line[0] && start[1] == line[1]) n = length;
   if (n == 0) return place_line(line, file.uf, candidates);
   const Prefix prefix = prefix_of(line, n);
   Memo& m = memo[hash_bytes(prefix.data(), sizeof prefix) % kMemoSlots];
