@@ -14,6 +14,7 @@ constexpr Rule kRules[] = {
 };
 
 using Type = Conveyances::Roles::Type;
+static_assert(sizeof(Conveyances::Bill) <= 33);
 
 }  // namespace
 

@@ -29,6 +29,11 @@ constexpr Rule kRules[] = {
 
 using Type = Invoices::Roles::Type;
 
+// The bounds the README gives for an invoice's entry.
+static_assert(sizeof(Invoices::Packed) <= 32);
+static_assert(sizeof(Invoices::Raw) <= 48);
+static_assert(sizeof(Pending) <= 44);
+
 constexpr std::string_view kUfField = "Unidade da Federação";
 constexpr std::string_view kModel51 = "01";  // record 51 is of model 01 alone
 constexpr std::string_view kRefusedModels[] = {"06", "22"};

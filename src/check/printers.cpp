@@ -23,6 +23,7 @@ constexpr Rule kRules[] = {
 };
 
 using Type = Printers::Roles::Type;
+static_assert(sizeof(Printers::Day) <= 64);
 
 constexpr std::string_view kEcfTotaliser = "Situação Tributária/Alíquota";
 constexpr std::string_view kNamedTotalisers[] = {"F", "I", "N", "CANC", "DESC", "ISS"};

@@ -18,6 +18,7 @@ constexpr Rule kRules[] = {
 };
 
 using Type = Products::Roles::Type;
+static_assert(sizeof(Products::Product) <= 36);
 
 // The records whose product code record 75 must describe, and those that also make a
 // record 75 needed without asking for one.
