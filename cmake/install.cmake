@@ -7,6 +7,7 @@
 #   share/escriturador/cfop.res, ncm.res               the example reference tables
 #   share/escriturador/pascal/Escriturador.pas         the Pascal unit
 #   share/escriturador/python/escriturador/            the Python module
+#   share/escriturador/escriturador.html               the web page as one file, when built
 #   lib/python3/dist-packages/escriturador.pth         its folder, for Debian's python3
 #   bin/escriturador                                   the command-line program
 #   lib/cmake/Escriturador/                            find_package(Escriturador):
@@ -43,6 +44,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm
 if(DEFINED ESCRITURADOR_PASCAL_UNIT)
   install(FILES ${ESCRITURADOR_PASCAL_UNIT} DESTINATION ${ESC_DATADIR}/pascal)
 endif()
+# The web page as one file comes from the WebAssembly build (preset wasm, target
+# escriturador_pagina); it is taken when that build made it.
+set(ESCRITURADOR_PAGINA ${PROJECT_SOURCE_DIR}/build/wasm/web/escriturador.html CACHE FILEPATH
+  "The web page as one file, put in the packages when it exists")
+install(FILES ${ESCRITURADOR_PAGINA} DESTINATION ${ESC_DATADIR} OPTIONAL)
 if(DEFINED ESCRITURADOR_PYTHON_PACKAGE)
   install(DIRECTORY ${ESCRITURADOR_PYTHON_PACKAGE} DESTINATION ${ESC_DATADIR}/python
     PATTERN "__pycache__" EXCLUDE)

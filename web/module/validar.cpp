@@ -1,6 +1,8 @@
 // The module's checking of a whole file, through the same checker as `escriturador
-// validar`, its findings written as `validar --json` writes them.
+// validar`, its findings written as `validar --json` writes them. A check runs in steps
+// of a few thousand lines, so that the page's worker can say how far it got.
 #include <chrono>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -10,38 +12,88 @@
 
 namespace web {
 
-void validar(std::string_view bytes, bool utf8, std::string_view name, std::string& out) {
+struct Validation::State {
   esc::Session session;
-  esc::Inicia_SIntegra(session, kTables);
-  // One run reads the tables as they are when it starts, as the program does.
-  session.cfop.set_recheck_interval(std::chrono::hours(24));
-  session.ncm.set_recheck_interval(std::chrono::hours(24));
-  out = "{\"achados\": [";
+  std::string name;
+  std::string findings;
   bool first = true;
-  esc::Checker checker(session, {.utf8 = utf8}, [&](const esc::Finding& f) {
-    out += first ? "\n" : ",\n";
-    first = false;
-    out += "{\"arquivo\": ";
-    json_text(out, name);
-    out += ", \"linha\": " + std::to_string(f.line) + ", \"coluna\": " + std::to_string(f.column) + ", \"registro\": ";
-    json_text(out, f.record);
-    out += ", \"campo\": ";
-    json_text(out, f.field);
-    out += ", \"mensagem\": ";
-    json_text(out, f.message);
-    out += ", \"regra\": ";
-    json_text(out, f.rule != nullptr ? f.rule->id : std::string_view{});
-    out += ", \"severidade\": ";
-    json_text(out, esc::severity_name(f.severity));
-    out += "}";
-  });
-  esc::LineReader lines = esc::LineReader::of_memory(bytes);
+  std::unique_ptr<esc::Checker> checker;
+  esc::LineReader lines;
   esc::FileLine line;
-  while (lines.next(line) && checker.line(line)) {
+  bool done = false;
+
+  State(std::string_view bytes, bool utf8, std::string_view file_name)
+      : name(file_name), lines(esc::LineReader::of_memory(bytes)) {
+    esc::Inicia_SIntegra(session, kTables);
+    // One run reads the tables as they are when it starts, as the program does.
+    session.cfop.set_recheck_interval(std::chrono::hours(24));
+    session.ncm.set_recheck_interval(std::chrono::hours(24));
+    checker = std::make_unique<esc::Checker>(session, esc::CheckOptions{.utf8 = utf8},
+                                             [this](const esc::Finding& f) { add(f); });
   }
-  checker.finish(lines);
-  out += "], \"linhas\": " + std::to_string(checker.lines()) + ", \"erros\": " + std::to_string(checker.errors()) +
-         ", \"avisos\": " + std::to_string(checker.warnings()) + "}";
+
+  void add(const esc::Finding& f) {
+    findings += first ? "\n" : ",\n";
+    first = false;
+    findings += "{\"arquivo\": ";
+    json_text(findings, name);
+    findings += ", \"linha\": " + std::to_string(f.line) + ", \"coluna\": " + std::to_string(f.column) +
+                ", \"registro\": ";
+    json_text(findings, f.record);
+    findings += ", \"campo\": ";
+    json_text(findings, f.field);
+    findings += ", \"mensagem\": ";
+    json_text(findings, f.message);
+    findings += ", \"regra\": ";
+    json_text(findings, f.rule != nullptr ? f.rule->id : std::string_view{});
+    findings += ", \"severidade\": ";
+    json_text(findings, esc::severity_name(f.severity));
+    findings += "}";
+  }
+};
+
+Validation::Validation(std::string_view bytes, bool utf8, std::string_view name)
+    : s_(std::make_unique<State>(bytes, utf8, name)) {}
+Validation::~Validation() = default;
+
+bool Validation::step(std::size_t most_lines) {
+  State& s = *s_;
+  if (s.done) return false;
+  for (std::size_t n = 0; n < most_lines; ++n) {
+    if (!s.lines.next(s.line) || !s.checker->line(s.line)) {
+      s.checker->finish(s.lines);
+      s.done = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+std::size_t Validation::offset() const { return s_->lines.offset(); }
+
+void Validation::answer(std::string& out) const {
+  const State& s = *s_;
+  out = "{\"achados\": [";
+  out += s.findings;
+  out += "], \"linhas\": " + std::to_string(s.checker->lines()) + ", \"erros\": " + std::to_string(s.checker->errors()) +
+         ", \"avisos\": " + std::to_string(s.checker->warnings()) + ", \"registros\": [";
+  // The lines by record as the checker counted them, in the order they first came.
+  bool first = true;
+  for (const auto& [record, n] : s.checker->tally()) {
+    out += first ? "" : ", ";
+    first = false;
+    out += "[";
+    json_text(out, record);
+    out += ", " + std::to_string(n) + "]";
+  }
+  out += "]}";
+}
+
+void validar(std::string_view bytes, bool utf8, std::string_view name, std::string& out) {
+  Validation v(bytes, utf8, name);
+  while (v.step(1 << 16)) {
+  }
+  v.answer(out);
 }
 
 }  // namespace web

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,7 @@ std::vector<std::string_view> split_lines(std::string_view bytes) {
 namespace {
 
 std::string answer;
+std::unique_ptr<web::Validation> validation;  // a check in steps, between its calls
 
 using web::json_text;
 using web::split_lines;
@@ -131,13 +133,14 @@ int web_campos(const char* line_bytes, std::size_t size, const char* uf) {
   json_text(answer, placed->builder);
   answer += ", \"registro\": ";
   json_text(answer, layout.type);
-  answer += ", \"comprimento\": " + std::to_string(layout.length) + ", \"campos\": [";
+  answer += ", \"comprimento\": " + std::to_string(layout.length) +
+            ", \"contador\": " + std::to_string(web::counter_of(layout)) + ", \"campos\": [";
   std::vector<std::string> args = esc::read_arguments(layout, line);
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const esc::Field& f = layout.fields[i];
     if (i > 0) answer += ", ";
-    answer += "{\"nome\": ";
-    json_text(answer, f.name);
+    web::field_json(f, answer);
+    answer.pop_back();
     answer += ", \"coluna\": " + std::to_string(esc::field_column(layout, i)) +
               ", \"largura\": " + std::to_string(esc::field_width(f)) + ", \"forma\": ";
     json_text(answer, form_name(f));
@@ -156,14 +159,15 @@ int web_campos(const char* line_bytes, std::size_t size, const char* uf) {
   return 0;
 }
 
-// Lines by record, and from record 50 the invoices by day (entries, exits) and the
-// totals by CFOP: {"registros": {"50": n, ...}, "dias": {"aaaammdd": {"entradas",
-// "saidas", "notas"}}, "cfop": {"5102": "digits"}, "uf": "SP"}. Amounts are the digit
-// strings of their fields, with the field's implied decimals in "decimais".
+// From record 50 the invoices by day (entries, exits) and the totals by CFOP, and what
+// record 90 counts: {"dias": {"aaaammdd": {"entradas", "saidas", "linhas"}}, "cfop":
+// {"5102": digits}, "uf": "SP", "contadores": [n by counter]}. Amounts are the digit
+// strings of their fields, with the field's implied decimals in "decimais". The lines
+// by record are the checker's (web_validar), never counted twice.
 int web_resumo(const char* bytes, std::size_t size) {
   std::vector<std::string_view> lines = split_lines({bytes, size});
   std::string_view uf = taxpayer_uf(lines);
-  std::map<std::string, std::size_t> records;
+  std::vector<std::int32_t> counters(static_cast<std::size_t>(esc::Counter::kCount));
   struct Day {
     std::uint64_t entries = 0, exits = 0;
     std::size_t lines = 0;
@@ -174,12 +178,9 @@ int web_resumo(const char* bytes, std::size_t size) {
   std::vector<const esc::NamedLayout*> candidates;
   for (std::string_view line : lines) {
     const esc::NamedLayout* placed = esc::place_line(line, uf, candidates);
-    if (placed == nullptr) {
-      if (!line.empty()) ++records["?"];
-      continue;
-    }
+    if (placed == nullptr) continue;
     const esc::Layout& layout = *placed->layout;
-    ++records[std::string(layout.type)];
+    if (int c = web::counter_of(layout); c >= 0) ++counters[static_cast<std::size_t>(c)];
     if (placed->builder != "Registro50" || line.size() != layout.length) continue;
     std::string_view date, cfop, value;
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
@@ -201,16 +202,10 @@ int web_resumo(const char* bytes, std::size_t size) {
   }
   answer = "{\"uf\": ";
   json_ansi(answer, uf);
-  answer += ", \"decimais\": " + std::to_string(decimals) + ", \"registros\": {";
+  answer += ", \"decimais\": " + std::to_string(decimals) + ", \"contadores\": [";
+  for (std::size_t c = 0; c < counters.size(); ++c) answer += (c > 0 ? ", " : "") + std::to_string(counters[c]);
+  answer += "], \"dias\": {";
   bool first = true;
-  for (const auto& [type, n] : records) {
-    if (!first) answer += ", ";
-    first = false;
-    json_text(answer, type);
-    answer += ": " + std::to_string(n);
-  }
-  answer += "}, \"dias\": {";
-  first = true;
   for (const auto& [date, d] : days) {
     if (!first) answer += ", ";
     first = false;
@@ -234,14 +229,73 @@ int web_resumo(const char* bytes, std::size_t size) {
 
 extern "C" {
 
-#if ESCRITURADOR_WEB_VALIDAR
 // The whole file `bytes` checked as `escriturador validar` checks it (Windows-1252, or
 // UTF-8 when `utf8`), its findings naming the file `name` (UTF-8).
 int web_validar(const char* bytes, std::size_t size, int utf8, const char* name) {
   web::validar({bytes, size}, utf8 != 0, name == nullptr ? "" : name, answer);
   return 0;
 }
+
+// The same check in steps, for the page's worker: begun over `bytes` (kept by the
+// caller until the end), taken `lines` lines at a time (1 while lines remain),
+// web_verificar_lido() bytes read so far, and web_verificar_fim() leaving the answer.
+int web_verificar_inicio(const char* bytes, std::size_t size, int utf8, const char* name) {
+  validation = std::make_unique<web::Validation>(std::string_view(bytes, size), utf8 != 0,
+                                                 name == nullptr ? "" : name);
+  return 0;
+}
+int web_verificar_passo(int lines) {
+  return validation && validation->step(static_cast<std::size_t>(lines > 0 ? lines : 1)) ? 1 : 0;
+}
+double web_verificar_lido() { return validation ? static_cast<double>(validation->offset()) : 0; }
+int web_verificar_fim() {
+  if (!validation) return -1;
+  validation->answer(answer);
+  validation.reset();
+  return 0;
+}
+
+// Field `index` of `line` typed anew as `typed` (UTF-8), the line built again in a
+// session of the file's `head` line (record 10 or E00) of state `uf`.
+int web_editar(const char* line, std::size_t size, const char* head, std::size_t head_size, const char* uf, int index,
+               const char* typed) {
+  web::editar({line, size}, {head, head_size}, uf == nullptr ? "" : uf, static_cast<std::size_t>(index < 0 ? 0 : index),
+              typed == nullptr ? "" : typed, answer);
+  return 0;
+}
+
+// A new line of `record` ("50") from its fields typed in argument order, each ended by 0x1F.
+int web_construir(const char* record, const char* head, std::size_t head_size, const char* uf, const char* fields) {
+  web::construir(record == nullptr ? "" : record, {head, head_size}, uf == nullptr ? "" : uf,
+                 fields == nullptr ? "" : fields, answer);
+  return 0;
+}
+
+// Record 90 of a file of record 10 `head` whose lines count `counts[n]` by counter.
+int web_registro90(const char* head, std::size_t head_size, const char* uf, const std::int32_t* counts,
+                   std::size_t n) {
+  web::registro90({head, head_size}, uf == nullptr ? "" : uf, {counts, n}, answer);
+  return 0;
+}
+
+int web_tipo(const char* line, std::size_t size, const char* uf) {
+  web::tipo({line, size}, uf == nullptr ? "" : uf, answer);
+  return 0;
+}
+
+#if ESCRITURADOR_WEB_CORRIGIR
+// The repair of the file `bytes` (Windows-1252), the changes numbered in `turned_down`
+// ("2,5") left out.
+int web_corrigir(const char* bytes, std::size_t size, const char* turned_down) {
+  web::corrigir({bytes, size}, turned_down == nullptr ? "" : turned_down, answer);
+  return 0;
+}
 #endif
+
+int web_registros() {
+  web::registros(answer);
+  return 0;
+}
 
 // The file built from the pipe-delimited input `input` (UTF-8), as `escriturador gerar`
 // builds it.
