@@ -71,6 +71,18 @@ struct FileState {
   std::vector<Pending> pending;
 };
 
+// `value` is one of `list`: short codes compared in place, with no call per item.
+template <std::size_t N>
+bool among(std::string_view value, const std::string_view (&list)[N]) {
+  for (std::string_view item : list) {
+    if (item.size() != value.size()) continue;
+    std::size_t i = 0;
+    while (i < item.size() && item[i] == value[i]) ++i;
+    if (i == item.size()) return true;
+  }
+  return false;
+}
+
 bool digits(std::string_view s);
 bool blank(std::string_view s);
 std::string_view trim(std::string_view s);

@@ -177,8 +177,7 @@ void Invoices::invoice(const Placed& line, const Roles& r) {
 
 void Invoices::detail(const Placed& line, const Roles& r) {
   const std::string_view model = r.type == Type::R51 ? kModel51 : line.field(r.model);
-  if (r.type != Type::R51 &&
-      std::find(std::begin(kRefusedModels), std::end(kRefusedModels), model) != std::end(kRefusedModels))
+  if (r.type != Type::R51 && among(model, kRefusedModels))
     file_.add(line.number, line.column(r.model), "R50-MODELO", line.record, "",
               "nota fiscal de modelo " + visible(model) + ": os modelos 06 e 22 vão só no registro 50");
   const Fields k{line.field(r.cnpj), model, line.field(r.serie), line.field(r.numero), line.field(r.cfop)};
@@ -199,7 +198,7 @@ void Invoices::detail(const Placed& line, const Roles& r) {
   if (r.type == Type::R54) {
     const std::string_view item = line.field(r.item);
     const std::string_view cst = line.field(r.cst);
-    const bool expense = std::find(std::begin(kExpenseItems), std::end(kExpenseItems), item) != std::end(kExpenseItems);
+    const bool expense = among(item, kExpenseItems);
     if (digits(item) && !expense && (number_of(item) < 1 || number_of(item) > kMostGoodsItems))
       file_.add(line.number, line.column(r.item), "R54-ITEM", line.record, "Número de Ordem do Item na Nota Fiscal",
                 shown(item) + ": os itens vão de 001 a 990; 991 frete, 992 seguro, 993 PIS/COFINS, 999 outras despesas");

@@ -91,8 +91,7 @@ void Printers::line(const Placed& line) {
     const std::string_view code = line.field(r.totaliser);
     const std::string_view named = trim(code);
     const bool rate = code.size() == 4 && digits(code);
-    const bool totaliser = !named.empty() && code.front() != ' ' &&
-                           std::find(std::begin(kNamedTotalisers), std::end(kNamedTotalisers), named) != std::end(kNamedTotalisers);
+    const bool totaliser = !named.empty() && code.front() != ' ' && among(named, kNamedTotalisers);
     if (!rate && !totaliser)
       file_.add(n, line.column(r.totaliser), "R60-TOTALIZADOR", line.record, kEcfTotaliser,
                 shown(code) + ": nem alíquota de quatro algarismos (1700) nem totalizador (F, I, N, CANC, DESC, ISS)");

@@ -28,11 +28,6 @@ constexpr std::string_view kProductRecord = "75";
 constexpr std::string_view kProductField = "Código do Produto";
 constexpr std::string_view kServiceField = "Código do Serviço";  // record 77
 
-template <std::size_t N>
-bool among(const std::string_view (&list)[N], std::string_view type) {
-  return std::find(std::begin(list), std::end(list), type) != std::end(list);
-}
-
 }  // namespace
 
 std::span<const Rule> product_rules() { return kRules; }
@@ -43,8 +38,8 @@ Products::Products(FileState& file) : file_(file) {
     Roles r;
     std::size_t code = field_index(l, kProductField);
     if (code >= l.fields.size()) code = field_index(l, kServiceField);
-    r.type = among(kProductUsers, l.type)    ? Type::User
-             : among(kProductMovers, l.type) ? Type::Mover
+    r.type = among(l.type, kProductUsers)    ? Type::User
+             : among(l.type, kProductMovers) ? Type::Mover
              : l.type == kProductRecord      ? Type::Described
                                              : Type::None;
     if (code >= l.fields.size()) r.type = Type::None;
