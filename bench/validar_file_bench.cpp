@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,5 +150,73 @@ void BM_ValidarFile(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ValidarFile)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// `escriturador corrigir` of the same file against `escriturador validar` of it, in
+// alternation: /0 the file as gerar writes it (nothing to repair), /1 the same file with
+// LF line ends (every line rewritten, the output judged again).
+void BM_Corrigir(benchmark::State& state) {
+  if (kProgram == nullptr || !fs::exists(kProgram)) {
+    state.SkipWithError("the program escriturador is not built");
+    return;
+  }
+  std::string pattern = (fs::temp_directory_path() / "escriturador-corrigir-bench-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const fs::path dir = pattern;
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } cleanup{dir};
+  const fs::path input = dir / "entrada.txt";
+  const fs::path file = dir / "arquivo.txt";
+  const fs::path messages = dir / "mensagens.txt";
+  write_input(input);
+  const std::vector<std::string> env = bench::child_environment(fs::path(kProgram).parent_path());
+  if (auto r = bench::run({kProgram, "gerar", input.string(), "-o", file.string()}, env, messages);
+      !bench::succeeded(r)) {
+    state.SkipWithError(("escriturador gerar failed: " + bench::first_line(messages)).c_str());
+    return;
+  }
+  if (state.range(0) == 1) {
+    std::ifstream in(file, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::erase(bytes, '\r');
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  const std::vector<std::string> validar{kProgram, "validar", file.string()};
+  const std::vector<std::string> corrigir{kProgram, "corrigir", file.string(), "-o", (dir / "saida.txt").string()};
+  bench::Run v_total, c_total;
+  auto add = [](bench::Run& total, const bench::Run& r) {
+    total.cpu_s += r.cpu_s;
+    total.wall_s += r.wall_s;
+    total.max_rss_kb = std::max(total.max_rss_kb, r.max_rss_kb);
+  };
+  auto ran = [](const bench::Run& r) { return r.spawned && WIFEXITED(r.status) && WEXITSTATUS(r.status) <= 1; };
+  for (auto _ : state) {
+    bench::Run v = bench::run(validar, env, messages);
+    bench::Run c = bench::run(corrigir, env, messages);
+    if (!ran(v) || !ran(c) || WEXITSTATUS(c.status) != 0) {
+      state.SkipWithError(("a run failed while timed: " + bench::first_line(messages)).c_str());
+      return;
+    }
+    add(v_total, v);
+    add(c_total, c);
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["validar_cpu_s"] = v_total.cpu_s / n;
+  state.counters["corrigir_cpu_s"] = c_total.cpu_s / n;
+  state.counters["corrigir_wall_s"] = c_total.wall_s / n;
+  state.counters["ratio_validar"] = c_total.cpu_s / v_total.cpu_s;
+  state.counters["validar_max_rss_kb"] = static_cast<double>(v_total.max_rss_kb);
+  state.counters["corrigir_max_rss_kb"] = static_cast<double>(c_total.max_rss_kb);
+  state.SetItemsProcessed(state.iterations() * 1000000);
+}
+
+BENCHMARK(BM_Corrigir)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace

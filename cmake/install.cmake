@@ -14,6 +14,8 @@
 #                                                      the targets Escriturador::escriturador
 #                                                      and Escriturador::escriturador_cpp
 #   lib/pkgconfig/escriturador.pc                      pkg-config escriturador
+#   share/doc/escriturador/guia/                       the guide (Portuguese), and beside
+#                                                      it the page's pictures it shows
 #
 # The program loads the library and reads the tables beside its own executable. On
 # Linux it lives in libexec/escriturador/ with links to the library and the tables, and
@@ -41,6 +43,10 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/include/ DESTINATION ${CMAKE_INSTALL_INC
                  PATTERN "escriturador_exports*.inc")
 install(FILES ${PROJECT_SOURCE_DIR}/data/cfop.res ${PROJECT_SOURCE_DIR}/data/ncm.res
   DESTINATION ${ESC_DATADIR})
+# The guide keeps the layout of docs/: its pages link to the pictures one folder up.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/escriturador
+  FILES_MATCHING PATTERN "*.md" PATTERN "*.png"
+  PATTERN "terminal" EXCLUDE)  # the sessions the pages quote
 if(DEFINED ESCRITURADOR_PASCAL_UNIT)
   install(FILES ${ESCRITURADOR_PASCAL_UNIT} DESTINATION ${ESC_DATADIR}/pascal)
 endif()

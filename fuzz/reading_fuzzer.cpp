@@ -3,16 +3,19 @@
 // input lines. The input is a file as a program might have written it (seeds: the
 // examples' finished files).
 //
-// Two properties on top of "nothing crashes". Every text the checker writes (each
-// finding, the tally of the summary, the findings as `validar --json` writes them) is
-// well-formed UTF-8 and the JSON is valid, whatever bytes the file holds, read as
-// Windows-1252 or as UTF-8. And a file in which validar, asked to be strict, finds
-// nothing at all is one Escriturador would write itself, so reading it back (ler) and
-// building it again (gerar) gives the same bytes.
+// Properties on top of "nothing crashes". Every text the checker writes (each finding,
+// the tally of the summary, the findings as `validar --json` writes them) is well-formed
+// UTF-8 and the JSON is valid, whatever bytes the file holds, read as Windows-1252 or as
+// UTF-8. A file in which validar, asked to be strict, finds nothing at all is one
+// Escriturador would write itself, so reading it back (ler) and building it again
+// (gerar) gives the same bytes. And corrigir never finds a rule it repairs more often
+// than before, nor changes a fact.
 #include <cctype>
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +25,8 @@
 #include "escriturador.hpp"
 #include "host.hpp"
 #include "input/input.hpp"
+#include "records/reader.hpp"
+#include "repair/repair.hpp"
 #include "session/session.hpp"
 
 namespace {
@@ -202,6 +207,49 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   esc::LineReader reader = esc::LineReader::of_memory(file);
   esc::FileLine line;
   while (reader.next(line)) reading.take(line.text, line.number, read_findings);
+
+  // corrigir: no rule a repair answers is found more often in the output, and every
+  // line that came through states the same facts (fields a repair may set aside).
+  {
+    esc::Session fresh;
+    esc::Inicia_SIntegra(fresh, tables);
+    const std::vector<esc::Finding> plain = esc::check_bytes(fresh, file, {});
+    const esc::Repair r = esc::corrigir(fresh, file);
+    std::map<std::string_view, long> count;
+    for (const esc::Finding& f : plain) ++count[f.rule->id];
+    for (const esc::Pending& p : r.pending) --count[p.finding.rule->id];
+    for (const esc::Fix& fix : esc::all_fixes())
+      FUZZ_CHECK(count[fix.rule] >= 0, "corrigir raised the count of " + std::string(fix.rule));
+    std::vector<std::string_view> in, out;
+    for (auto* lines : {&in, &out}) {
+      std::string_view bytes = lines == &in ? file : std::string_view(r.bytes);
+      for (std::size_t at = 0; at < bytes.size();) {
+        std::size_t end = std::min(bytes.find('\n', at), bytes.size());
+        std::string_view l = bytes.substr(at, end - at);
+        if (!l.empty() && l.back() == '\r' && end < bytes.size()) l.remove_suffix(1);
+        lines->push_back(l);
+        at = end + 1;
+      }
+    }
+    std::map<std::size_t, std::vector<std::string_view>> declared;
+    for (const esc::Change& c : r.changes)
+      if (!c.fix->declared.empty()) declared[c.input_line].push_back(c.fix->declared);
+    std::vector<const esc::NamedLayout*> candidates;
+    for (std::size_t o = 0; o < r.origin.size() && o < out.size(); ++o) {
+      const std::size_t i = r.origin[o];
+      if (i == 0 || i > in.size() || out[o].starts_with("90")) continue;
+      const esc::NamedLayout* named = esc::place_line(out[o], "", candidates);
+      if (named == nullptr) continue;
+      for (std::size_t k = 0; k < named->layout->fields.size(); ++k) {
+        const esc::Field& f = named->layout->fields[k];
+        bool may = false;
+        for (std::string_view d : declared[i]) may = may || f.name.starts_with(d);
+        FUZZ_CHECK(may || esc::fact(f, esc::field_text(*named->layout, k, in[i - 1])) ==
+                              esc::fact(f, esc::field_text(*named->layout, k, out[o])),
+                   "corrigir changed " + std::string(f.name) + " of line " + std::to_string(i));
+      }
+    }
+  }
 
   if (findings.empty() && !file.empty()) {
     const std::string again = round_trip(file);

@@ -169,6 +169,42 @@ class Line {
   bool ok_;
 };
 
+// corrigir: a SINTEGRA file repaired where the repair changes no fact (Session::corrigir).
+// Texts of the file (`before`, `after`, `value`, `bytes`) are Windows-1252; the others UTF-8.
+struct RepairChange {
+  std::size_t input_line = 0;   // 1-based; 0 for a line corrigir wrote (record 90)
+  std::size_t output_line = 0;  // 1-based; 0 when the line was taken out
+  std::string repair;           // the repair's id, as "TEXTO-A-ESQUERDA"
+  std::string rule;             // the checker's rule it answers, as "FORMA"
+  std::string record;           // "75"; empty for a line of no record
+  std::string field;            // the field's name; empty for the whole line
+  std::string before;
+  std::string after;
+  std::size_t more = 0;         // further lines with the same change (line ends)
+};
+// A finding left in the output, for a person to decide; nothing of it was changed.
+struct RepairPending {
+  std::size_t input_line = 0;   // 0 for a line corrigir wrote, or the file as a whole
+  std::size_t output_line = 0;  // the finding's line, in the output
+  std::size_t column = 0;
+  std::string rule;
+  bool erro = true;             // false: an aviso
+  std::string record;
+  std::string field;
+  std::string value;            // the field as written
+  std::string message;          // as validar gives it
+  std::string decide;           // what the person must decide
+};
+struct Repaired {
+  std::string bytes;                  // the repaired file; the input itself when nothing changed
+  std::vector<RepairChange> changes;
+  std::vector<std::size_t> origin;    // for each output line, its input line (0: written anew)
+  std::vector<RepairPending> pending;
+  std::size_t errors = 0;             // erros left in the output, as validar counts them
+  std::size_t warnings = 0;
+  std::string refused;                // why nothing was repaired, or empty
+};
+
 class Session {
  public:
   // A closed session: open() it before building.
@@ -226,6 +262,13 @@ class Session {
   void refresh_tables(const Builder* builder = nullptr) const;
   enum class Table { Cfop, Ncm };
   void refresh_table(Table table) const;
+
+  // `bytes`, a whole SINTEGRA or fiscal-printer file, repaired (see Repaired): each
+  // change tied to the checker's rule it answers, what a person decides listed, the
+  // output judged as `validar` judges it. `estrito` also mends where a field is written
+  // otherwise than Escriturador writes it. The session (open) judges with its tables and
+  // is afterwards as just opened, with no record counted.
+  Repaired corrigir(std::string_view bytes, bool estrito = false);
 
   // The session's state, for the library's own layers (their headers are not installed).
   esc::Session& core();

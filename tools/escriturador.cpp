@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "corrigir.hpp"
 #include "gerar.hpp"
 #include "ler.hpp"
 #include "library.hpp"
@@ -31,6 +32,7 @@ constexpr std::string_view kUsage =
     "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json] [--estrito] [--avisos-sao-erros]\n"
     "     escriturador validar --regras\n"
     "     escriturador ler ARQUIVO -o ENTRADA [--cp1252|--utf8]\n"
+    "     escriturador corrigir ARQUIVO -o SAIDA [--simular] [--json] [--estrito]\n"
     "     escriturador ajuda | --versao\n";
 
 constexpr std::string_view kHelp =
@@ -62,6 +64,18 @@ constexpr std::string_view kHelp =
     "ler      escreve ENTRADA (UTF-8), a entrada de gerar com os registros de ARQUIVO, sem\n"
     "         as linhas do registro 90 e do EAD, que gerar faz. Como em gerar, ENTRADA só é\n"
     "         escrito se todas as linhas forem lidas; cada problema sai em stderr.\n"
+    "corrigir escreve SAIDA, ARQUIVO do SINTEGRA com o que se corrige sem mudar nenhum\n"
+    "         dado: linhas em branco, fins de linha, espaços a mais ou a menos no fim da\n"
+    "         linha, textos à esquerda, códigos e números à direita com zeros, brancos\n"
+    "         escritos com zeros, a ordem dos registros, o registro 90. Valores, datas,\n"
+    "         CNPJ, inscrições, códigos e descrições nunca mudam: o que só uma pessoa\n"
+    "         decide é listado. ARQUIVO nunca é alterado. Cada correção sai com a linha\n"
+    "         da entrada e da saída, a regra, o campo e antes -> depois; no fim, o\n"
+    "         julgamento de validar sobre SAIDA. --simular só mostra; --json dá o\n"
+    "         relatório como dados; --estrito corrige também o que o Escriturador\n"
+    "         escreveria de outro modo. Termina com 0 se SAIDA não tem erros, 1 se\n"
+    "         restam erros (SAIDA é escrito, com as correções feitas) e 2 se ARQUIVO\n"
+    "         ou SAIDA não puderem ser lidos ou escritos.\n"
     "ajuda    este texto (também help, --ajuda, --help).\n"
     "\n"
     "Como escrever os campos:\n"
@@ -87,9 +101,13 @@ constexpr std::string_view kHelp =
     "                     sem elas, a que estiver ao lado deste programa\n"
     "\n"
     "A biblioteca lê as tabelas cfop.res e ncm.res da pasta deste programa, ou da pasta\n"
-    "dada na variável ESCRITURADOR_TABELAS.\n";
+    "dada na variável ESCRITURADOR_TABELAS.\n"
+    "\n"
+    "O guia do Escriturador, para quem confere arquivos e para quem programa, está na\n"
+    "pasta guia do arquivo .zip do Windows, em /usr/share/doc/escriturador/guia no pacote\n"
+    "do Debian e em docs/guia no código-fonte (comece pelo README.md).\n";
 
-constexpr std::string_view kCommands[] = {"gerar", "campos", "validar", "ler", "ajuda", "help"};
+constexpr std::string_view kCommands[] = {"gerar", "campos", "validar", "ler", "corrigir", "ajuda", "help"};
 
 struct Arguments {
   std::vector<std::string> positional;  // the command, then its operands
@@ -102,13 +120,14 @@ struct Arguments {
   bool estrito = false;
   bool avisos_sao_erros = false;
   bool regras = false;
+  bool simular = false;
   bool help = false;
   bool version = false;
 };
 
 // One line: the problem, and where the uses are explained.
 int usage_error(const std::string& problem) {
-  std::fprintf(stderr, "escriturador: %s; veja escriturador ajuda\n", problem.c_str());
+  escriturador::print(stderr, "escriturador: %s; veja escriturador ajuda\n", problem.c_str());
   return kUsageError;
 }
 
@@ -145,6 +164,8 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
       a.avisos_sao_erros = true;
     } else if (arg == "--regras") {
       a.regras = true;
+    } else if (arg == "--simular") {
+      a.simular = true;
     } else if (arg == "--ajuda" || arg == "--help" || arg == "-h") {
       a.help = true;
     } else if (arg == "--versao" || arg == "--version") {
@@ -160,22 +181,23 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
 std::unique_ptr<Library> load_library(const Arguments& a) {
   std::filesystem::path path;
   if (a.library) {
-    path = *a.library;
-  } else if (const char* env = std::getenv("ESCRITURADOR_BIBLIOTECA"); env != nullptr && *env != '\0') {
-    path = env;
+    path = escriturador::path_of(*a.library);
+  } else if (std::string env = escriturador::environment("ESCRITURADOR_BIBLIOTECA"); !env.empty()) {
+    path = escriturador::path_of(env);
   } else {
     path = escriturador::executable_dir() / escriturador::library_file_name();
   }
   std::string why;
   auto library = Library::load(path, why);
   if (!library)
-    std::fprintf(stderr, "escriturador: não foi possível carregar %s: %s\n", path.string().c_str(), why.c_str());
+    escriturador::print(stderr, "escriturador: não foi possível carregar %s: %s\n", escriturador::text_of(path).c_str(), why.c_str());
   return library;
 }
 
 // The folder the library will read its reference tables from, as it will choose it.
 std::filesystem::path tables_dir() {
-  if (const char* named = std::getenv("ESCRITURADOR_TABELAS"); named != nullptr && *named != '\0') return named;
+  if (std::string named = escriturador::environment("ESCRITURADOR_TABELAS"); !named.empty())
+    return escriturador::path_of(named);
   return escriturador::executable_dir();
 }
 
@@ -196,15 +218,15 @@ std::string count(std::size_t n, std::string_view one, std::string_view many) {
 // case), its fields in input order.
 int campos(const std::vector<std::string>& operands) {
   if (operands.empty()) {
-    std::printf("Registros, na ordem do arquivo (escriturador campos REGISTRO mostra os campos de um deles):\n");
+    escriturador::print(stdout, "Registros, na ordem do arquivo (escriturador campos REGISTRO mostra os campos de um deles):\n");
     std::string_view family;
     for (const esc::NamedLayout* l : escriturador::records_in_file_order()) {
       if (escriturador::family_of(*l) != family) {
         family = escriturador::family_of(*l);
-        std::printf("\n%s\n", std::string(family).c_str());
+        escriturador::print(stdout, "\n%s\n", std::string(family).c_str());
       }
       const std::size_t fields = esc::arguments(*l->layout);
-      std::printf("  %-16s %2zu %s, linha de %zu caracteres\n", std::string(escriturador::record_name(*l)).c_str(),
+      escriturador::print(stdout, "  %-16s %2zu %s, linha de %zu caracteres\n", std::string(escriturador::record_name(*l)).c_str(),
                   fields, fields == 1 ? "campo" : "campos", l->layout->length);
     }
     return 0;
@@ -221,24 +243,24 @@ int campos(const std::vector<std::string>& operands) {
   const esc::Layout* layout = named->layout;
   const std::string name(escriturador::record_name(*named));
   const std::size_t fields = esc::arguments(*layout);
-  std::printf("Registro %s (%s): %s; linha de %zu caracteres que começa com \"%s\"\n", name.c_str(),
+  escriturador::print(stdout, "Registro %s (%s): %s; linha de %zu caracteres que começa com \"%s\"\n", name.c_str(),
               std::string(escriturador::family_of(*named)).c_str(), count(fields, "campo", "campos").c_str(),
               layout->length, std::string(layout->type).c_str());
-  std::printf("entrada: |%s|%s|\n\n", name.c_str(), fields == 1 ? "campo 1" : ("campo 1|...|campo " + std::to_string(fields)).c_str());
+  escriturador::print(stdout, "entrada: |%s|%s|\n\n", name.c_str(), fields == 1 ? "campo 1" : ("campo 1|...|campo " + std::to_string(fields)).c_str());
   for (std::size_t arg = 1; arg <= fields; ++arg) {
     const esc::Field* f = escriturador::field_of(*layout, arg);
     if (f == nullptr) continue;
-    std::printf("%2zu  %s\n    %s; %s\n", arg, std::string(f->name).c_str(),
+    escriturador::print(stdout, "%2zu  %s\n    %s; %s\n", arg, std::string(f->name).c_str(),
                 count(f->width, "posição", "posições").c_str(), escriturador::describe_form(*f).c_str());
     for (const esc::Check& c : layout->checks)
-      if (c.field == arg && !c.text.empty()) std::printf("    verifica: %s\n", check_text(c).c_str());
+      if (c.field == arg && !c.text.empty()) escriturador::print(stdout, "    verifica: %s\n", check_text(c).c_str());
   }
   bool heading = false;
   for (const esc::Check& c : layout->checks) {
     if (c.field != 0 || c.text.empty()) continue;
-    if (!heading) std::printf("\nverificações do registro:\n");
+    if (!heading) escriturador::print(stdout, "\nverificações do registro:\n");
     heading = true;
-    std::printf("    %s\n", check_text(c).c_str());
+    escriturador::print(stdout, "    %s\n", check_text(c).c_str());
   }
   return 0;
 }
@@ -252,6 +274,7 @@ constexpr CommandOptions kCommandOptions[] = {
     {"gerar", "-o --cp1252 --utf8 --biblioteca"},
     {"validar", "--cp1252 --utf8 --json --estrito --avisos-sao-erros --regras"},
     {"ler", "-o --cp1252 --utf8"},
+    {"corrigir", "-o --simular --json --estrito"},
     {"campos", ""},
 };
 
@@ -271,13 +294,13 @@ int run(int argc, char** argv) {
   if (auto problem = parse(argc, argv, a)) return usage_error(*problem);
   const std::string command = a.positional.empty() ? std::string() : a.positional.front();
   if (a.help || command == "ajuda" || command == "help") {
-    std::printf("%s%s", std::string(kUsage).c_str(), std::string(kHelp).c_str());
+    escriturador::print(stdout, "%s%s", std::string(kUsage).c_str(), std::string(kHelp).c_str());
     return 0;
   }
   if (a.version) {
     auto library = load_library(a);
     if (!library) return 1;
-    std::printf("escriturador %s\n%s\n", ESCRITURADOR_VERSION, esc::AnsiToUtf8(library->version()).c_str());
+    escriturador::print(stdout, "escriturador %s\n%s\n", ESCRITURADOR_VERSION, esc::AnsiToUtf8(library->version()).c_str());
     return 0;
   }
   if (a.positional.empty()) return usage_error("falta o comando");
@@ -297,6 +320,17 @@ int run(int argc, char** argv) {
                                     .avisos_sao_erros = a.avisos_sao_erros});
     if (!a.output) return usage_error("falta -o ENTRADA");
     return escriturador::ler({a.positional[1], *a.output, a.utf8});
+  }
+  if (command == "corrigir") {
+    if (a.positional.size() < 2) return usage_error("falta o arquivo a corrigir");
+    if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
+    if (!a.output && !a.simular) return usage_error("falta -o SAIDA (ou --simular)");
+    return escriturador::corrigir({.file = a.positional[1],
+                                   .output = a.output.value_or(""),
+                                   .simular = a.simular,
+                                   .json = a.json,
+                                   .estrito = a.estrito,
+                                   .tables = tables_dir()});
   }
   if (command != "gerar") {
     std::string guess = escriturador::closest(command, kCommands);
@@ -320,10 +354,17 @@ int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");
   std::setlocale(LC_NUMERIC, "C");
   escriturador::handle_interruption();
+  escriturador::prepare_console();
   try {
-    return run(argc, argv);
+    // The arguments as UTF-8, as every text of the program (on Windows, from the wide
+    // command line: a folder named in any language reaches the file system intact).
+    std::vector<std::string> arguments = escriturador::program_arguments(argc, argv);
+    std::vector<char*> pointers;
+    for (std::string& argument : arguments) pointers.push_back(argument.data());
+    pointers.push_back(nullptr);
+    return run(static_cast<int>(arguments.size()), pointers.data());
   } catch (const std::exception& e) {
-    std::fprintf(stderr, "escriturador: %s\n", e.what());
+    escriturador::print(stderr, "escriturador: %s\n", e.what());
     return 1;
   }
 }

@@ -110,30 +110,30 @@ class Reporter {
     std::string where = input_ + ":";
     if (f.line > 0) where += std::to_string(f.line) + ":";
     const char* kind = f.severity == Severity::Warning ? "aviso: " : f.severity == Severity::Note ? "nota: " : "";
-    std::fprintf(stderr, "%s %s%s%s%s\n", where.c_str(), f.record.c_str(), f.record.empty() ? "" : ": ", kind,
+    print(stderr, "%s %s%s%s%s\n", where.c_str(), f.record.c_str(), f.record.empty() ? "" : ": ", kind,
                  f.text.c_str());
-    if (f.severity == Severity::Error && !f.context.empty()) std::fprintf(stderr, "    %s\n", f.context.c_str());
+    if (f.severity == Severity::Error && !f.context.empty()) print(stderr, "    %s\n", f.context.c_str());
     if (f.severity == Severity::Error) ++refused_;
   }
   void note(std::string_view message) {
     clear_progress();
-    std::fprintf(stderr, "%s: %s\n", input_.c_str(), std::string(message).c_str());
+    print(stderr, "%s: %s\n", input_.c_str(), std::string(message).c_str());
   }
   void fail(std::string_view file, std::string_view message) {
     clear_progress();
-    std::fprintf(stderr, "%s: %s\n", std::string(file).c_str(), std::string(message).c_str());
+    print(stderr, "%s: %s\n", std::string(file).c_str(), std::string(message).c_str());
     ++refused_;
   }
   void progress(std::size_t lines) {
     if (!progress_ || lines % kProgressEvery != 0) return;
     std::string text = input_ + ": " + std::to_string(lines) + " linhas";
-    std::fprintf(stderr, "\r%s", text.c_str());
+    print(stderr, "\r%s", text.c_str());
     std::fflush(stderr);
     shown_ = text.size();
   }
   void clear_progress() {
     if (shown_ == 0) return;
-    std::fprintf(stderr, "\r%s\r", std::string(shown_, ' ').c_str());
+    print(stderr, "\r%s\r", std::string(shown_, ' ').c_str());
     shown_ = 0;
   }
   std::size_t refused() const { return refused_; }
@@ -178,8 +178,8 @@ std::string unreadable_tables(const std::filesystem::path& dir) {
     if (!in) why = system_message(errno);
     else if (!std::filesystem::is_regular_file(table, ec)) why = "não é um arquivo";
     if (!why.empty())
-      return "não foi possível ler " + table.string() + " (" + why + "); a biblioteca lê cfop.res e ncm.res da pasta " +
-             dir.string() + ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
+      return "não foi possível ler " + text_of(table) + " (" + why + "); a biblioteca lê cfop.res e ncm.res da pasta " +
+             text_of(dir) + ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   }
   // A table with no code (empty, or its heading alone) would make every code invalid.
   if (std::string why = escriturador::unusable_tables(dir); !why.empty())
@@ -193,11 +193,11 @@ int gerar(const Library& library, const GerarOptions& options) {
   Reporter report(options.input);
 
   std::error_code ec;
-  if (std::filesystem::is_directory(options.input, ec)) {
+  if (std::filesystem::is_directory(path_of(options.input), ec)) {
     report.fail(options.input, "é um diretório, não um arquivo");
     return 1;
   }
-  std::ifstream in(options.input, std::ios::binary);
+  std::ifstream in(path_of(options.input), std::ios::binary);
   if (!in) {
     report.fail(options.input, std::string("não foi possível ler: ") + system_message(errno));
     return 1;
@@ -255,15 +255,15 @@ int gerar(const Library& library, const GerarOptions& options) {
   if (report.refused() > 0) {
     out.discard();
     std::size_t n = report.refused();
-    std::fprintf(stderr, "%s: %zu %s; %s\n", options.input.c_str(), n, n == 1 ? "erro" : "erros",
+    print(stderr, "%s: %zu %s; %s\n", options.input.c_str(), n, n == 1 ? "erro" : "erros",
                  out.standard() ? "nada foi escrito" : (options.output + " não foi escrito").c_str());
     return 1;
   }
   if (!out.commit(why)) {
-    std::fprintf(stderr, "%s: não foi possível escrever: %s\n", options.output.c_str(), why.c_str());
+    print(stderr, "%s: não foi possível escrever: %s\n", options.output.c_str(), why.c_str());
     return 1;
   }
-  std::fprintf(stderr, "%s: %s escritas\n", out.where().c_str(), tally.text().c_str());
+  print(stderr, "%s: %s escritas\n", out.where().c_str(), tally.text().c_str());
   return 0;
 }
 

@@ -25,13 +25,13 @@ int ler(const LerOptions& options) {
   namespace fs = std::filesystem;
   std::error_code ec;
   const std::string name = as_utf8(options.file);
-  if (fs::is_directory(options.file, ec)) {
-    std::fprintf(stderr, "%s: é um diretório, não um arquivo\n", name.c_str());
+  if (fs::is_directory(path_of(options.file), ec)) {
+    print(stderr, "%s: é um diretório, não um arquivo\n", name.c_str());
     return kUnreadable;
   }
-  std::FILE* file = std::fopen(options.file.c_str(), "rb");
+  std::FILE* file = open_for_reading(options.file);
   if (file == nullptr) {
-    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
+    print(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   FileLines lines(file);
@@ -39,21 +39,21 @@ int ler(const LerOptions& options) {
   Output out(options.output);
   std::string why;
   if (why = out.check(options.file); !why.empty()) {
-    std::fprintf(stderr, "%s: %s\n", output_name.c_str(), why.c_str());
+    print(stderr, "%s: %s\n", output_name.c_str(), why.c_str());
     return kUnreadable;
   }
   if (!out.open(why)) {
-    std::fprintf(stderr, "%s: não foi possível criar: %s\n", output_name.c_str(), why.c_str());
+    print(stderr, "%s: não foi possível criar: %s\n", output_name.c_str(), why.c_str());
     return kUnreadable;
   }
-  out.write("# " + fs::path(options.file).filename().string() +
+  out.write("# " + text_of(path_of(options.file).filename()) +
           " lido por escriturador ler: a entrada de escriturador gerar, um registro por linha,\n"
           "# |registro|campo|...|campo|, os campos na ordem de escriturador campos REGISTRO.\n");
 
   std::size_t problems = 0;
   auto problem = [&](std::size_t line, std::string_view record, const std::string& message) {
     ++problems;
-    std::fprintf(stderr, "%s:%zu: %s%s%s\n", name.c_str(), line, std::string(record).c_str(),
+    print(stderr, "%s:%zu: %s%s%s\n", name.c_str(), line, std::string(record).c_str(),
                  record.empty() ? "" : ": ", message.c_str());
   };
   std::size_t written = 0;
@@ -92,22 +92,22 @@ int ler(const LerOptions& options) {
     problem(read.number, {}, "leitura interrompida: linhas longas demais para um arquivo de registros (um dispositivo ou um arquivo binário?)");
   if (written == 0 && problems == 0 && !lines.failed()) problem(read.number == 0 ? 1 : read.number, {}, "nenhum registro no arquivo");
   if (lines.failed()) {
-    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());
+    print(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   // All or nothing, as gerar: an input with lines left out would make another file.
   if (problems > 0) {
     out.discard();
-    if (looks_utf8) std::fprintf(stderr, "%s: o arquivo parece estar em UTF-8: use --utf8\n", name.c_str());
-    std::fprintf(stderr, "%s: %zu %s; %s\n", name.c_str(), problems, problems == 1 ? "problema" : "problemas",
+    if (looks_utf8) print(stderr, "%s: o arquivo parece estar em UTF-8: use --utf8\n", name.c_str());
+    print(stderr, "%s: %zu %s; %s\n", name.c_str(), problems, problems == 1 ? "problema" : "problemas",
                  out.standard() ? "nada foi escrito" : (output_name + " não foi escrito").c_str());
     return 1;
   }
   if (!out.commit(why)) {
-    std::fprintf(stderr, "%s: não foi possível escrever: %s\n", output_name.c_str(), why.c_str());
+    print(stderr, "%s: não foi possível escrever: %s\n", output_name.c_str(), why.c_str());
     return kUnreadable;
   }
-  std::fprintf(stderr, "%s: %zu %s\n", as_utf8(out.where()).c_str(), written,
+  print(stderr, "%s: %zu %s\n", as_utf8(out.where()).c_str(), written,
                written == 1 ? "registro escrito" : "registros escritos");
   return 0;
 }

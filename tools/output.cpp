@@ -26,7 +26,7 @@ bool names_standard_output(const fs::path& path) {
 // lead to standard output.
 std::string output_target(const std::string& output, std::string& why) {
   std::error_code ec;
-  fs::path at = fs::absolute(output, ec);
+  fs::path at = fs::absolute(path_of(output), ec);
   for (int links = 0; fs::is_symlink(fs::symlink_status(at, ec)); ++links) {
     if (names_standard_output(at)) return std::string(kStandardOutput);
     if (links == 40) {
@@ -37,7 +37,7 @@ std::string output_target(const std::string& output, std::string& why) {
     at = target.is_absolute() ? target : at.parent_path() / target;
   }
   fs::path resolved = fs::weakly_canonical(at, ec);
-  return (ec ? at.lexically_normal() : resolved).string();
+  return text_of(ec ? at.lexically_normal() : resolved);
 }
 
 // What a kind of file that takes no output is called, or null when it takes one.
@@ -69,14 +69,15 @@ std::string Output::check(const std::string& input) {
     return {};
   }
   std::error_code ec;
-  fs::file_status status = fs::status(target_, ec);
+  const fs::path target = path_of(target_);
+  fs::file_status status = fs::status(target, ec);
   if (fs::is_directory(status)) return "é um diretório; -o dá o nome do arquivo a escrever";
   if (const char* kind = refused_kind(status.type()))
     return std::string(kind) + "; a saída vai para um arquivo, um FIFO ou um dispositivo de caracteres";
   if (!fs::exists(status)) return {};
-  if (fs::equivalent(input, target_, ec)) return "é o próprio arquivo de entrada; dê outro nome à saída";
+  if (fs::equivalent(path_of(input), target, ec)) return "é o próprio arquivo de entrada; dê outro nome à saída";
   if (fs::is_fifo(status) || fs::is_character_file(status)) kind_ = Kind::Stream;
-  if (std::string denied = protected_file(target_); !denied.empty())
+  if (std::string denied = protected_file(target); !denied.empty())
     return (kind_ == Kind::Stream ? "não pode ser escrito: " : "não pode ser substituído: ") + denied;
   return {};
 }
@@ -85,7 +86,7 @@ bool Output::open(std::string& why) {
   if (target_.empty()) target_ = name_;
   set_output_state(OutputState::Pending);
   if (kind_ != Kind::File) return true;
-  file_ = create_unnamed_file(fs::path(target_).parent_path());
+  file_ = create_unnamed_file(path_of(target_).parent_path());
   if (file_ == nullptr && !make_temp_name([&](const std::string& name) {
         file_ = create_new_file(name);
         return file_ != nullptr;
@@ -99,7 +100,7 @@ bool Output::open(std::string& why) {
   std::setvbuf(file_, write_buffer_.data(), _IOFBF, write_buffer_.size());
   // A replaced file keeps its permissions: a private file stays private.
   std::error_code ec;
-  if (fs::exists(target_, ec)) copy_permissions(target_, file_);
+  if (fs::exists(path_of(target_), ec)) copy_permissions(path_of(target_), file_);
   return true;
 }
 
@@ -158,7 +159,7 @@ bool Output::commit(std::string& why) {
     return false;
   }
   std::error_code ec;
-  fs::rename(temp_, target_, ec);
+  fs::rename(path_of(temp_), path_of(target_), ec);
   if (ec) {
     why = system_message(ec.value());
     discard();
@@ -173,7 +174,7 @@ bool Output::commit(std::string& why) {
 void Output::discard() {
   if (file_ != nullptr) std::fclose(file_);
   file_ = nullptr;
-  if (!temp_.empty()) std::remove(temp_.c_str());
+  if (std::error_code ec; !temp_.empty()) fs::remove(path_of(temp_), ec);
   forget_on_signal();
   temp_.clear();
   buffer_.clear();
@@ -183,7 +184,7 @@ void Output::discard() {
 std::string Output::where() const {
   if (kind_ == Kind::Standard) return "saída padrão";
   std::error_code ec;
-  if (fs::is_symlink(fs::symlink_status(name_, ec))) return name_ + " -> " + target_;
+  if (fs::is_symlink(fs::symlink_status(path_of(name_), ec))) return name_ + " -> " + target_;
   return name_;
 }
 

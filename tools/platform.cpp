@@ -5,12 +5,16 @@
 
 #include <cerrno>
 #include <clocale>
+#include <algorithm>
 #include <csignal>
+#include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(_WIN32)
 #include <io.h>
 #include <windows.h>
+#include <shellapi.h>
 #else
 #include <dlfcn.h>
 #include <unistd.h>
@@ -19,6 +23,107 @@
 namespace escriturador {
 
 #if defined(_WIN32)
+
+namespace {
+
+std::wstring wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  int n = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring text(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), n);
+  return text;
+}
+
+std::string utf8_of(std::wstring_view text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+// Whether standard output and standard error are consoles, found once by prepare_console.
+volatile LONG g_console_out = 0;
+volatile LONG g_console_err = 0;
+
+HANDLE handle_of(std::FILE* stream) { return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); }
+
+bool is_console(std::FILE* stream) {
+  HANDLE handle = handle_of(stream);
+  DWORD mode = 0;
+  return handle != INVALID_HANDLE_VALUE && handle != nullptr && GetConsoleMode(handle, &mode) != 0;
+}
+
+#ifndef ENABLE_VIRTUAL_TERMINAL_PROCESSING
+#define ENABLE_VIRTUAL_TERMINAL_PROCESSING 0x0004
+#endif
+
+// The mode of the console of standard error before the program had it read the terminal
+// sequence of its progress line (ESC [ K, which a console of Windows 10 otherwise shows
+// as text), given back when the program ends.
+HANDLE g_mode_console = nullptr;
+DWORD g_mode = 0;
+volatile LONG g_mode_changed = 0;
+
+void restore_console_mode() {
+  if (InterlockedExchange(&g_mode_changed, 0) != 0) SetConsoleMode(g_mode_console, g_mode);
+}
+
+}  // namespace
+
+std::filesystem::path path_of(std::string_view utf8) { return std::filesystem::path(wide(utf8)); }
+
+std::string text_of(const std::filesystem::path& path) { return utf8_of(path.native()); }
+
+std::vector<std::string> program_arguments(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (arguments == nullptr) return {argv, argv + argc};
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(utf8_of(arguments[i]));
+  LocalFree(arguments);
+  return out;
+}
+
+std::string environment(const char* name) {
+  const wchar_t* value = _wgetenv(wide(name).c_str());
+  return value == nullptr ? std::string() : utf8_of(value);
+}
+
+std::FILE* open_for_reading(const std::string& path) { return _wfopen(path_of(path).c_str(), L"rb"); }
+
+void prepare_console() {
+  g_console_out = is_console(stdout) ? 1 : 0;
+  g_console_err = is_console(stderr) ? 1 : 0;
+  HANDLE console = handle_of(stderr);
+  if (g_console_err != 0 && GetConsoleMode(console, &g_mode) != 0 &&
+      (g_mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) == 0 &&
+      SetConsoleMode(console, g_mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0) {
+    g_mode_console = console;
+    InterlockedExchange(&g_mode_changed, 1);
+    std::atexit(restore_console_mode);
+  }
+}
+
+bool writes_wide(std::FILE* stream) {
+  return (stream == stdout && g_console_out != 0) || (stream == stderr && g_console_err != 0);
+}
+
+void write_text(std::FILE* stream, std::string_view text) {
+  if (!writes_wide(stream)) {
+    std::fwrite(text.data(), 1, text.size(), stream);
+    return;
+  }
+  std::fflush(stream);  // what went out through the C library first
+  const std::wstring units = wide(text);
+  HANDLE handle = handle_of(stream);
+  for (std::size_t done = 0; done < units.size();) {
+    DWORD written = 0;
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(units.size() - done, 8192));
+    if (!WriteConsoleW(handle, units.data() + done, chunk, &written, nullptr) || written == 0) return;
+    done += written;
+  }
+}
 
 std::string_view library_file_name() { return "Escriturador.dll"; }
 
@@ -48,14 +153,14 @@ AnyFunction find_symbol(void* library, const char* name) {
 void close_library(void* library) { FreeLibrary(static_cast<HMODULE>(library)); }
 
 std::FILE* create_new_file(const std::string& path) {
-  int fd = _open(path.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+  int fd = _wopen(path_of(path).c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
   return fd < 0 ? nullptr : _fdopen(fd, "wb");
 }
 
 std::FILE* create_unnamed_file(const std::filesystem::path&) { return nullptr; }
 
 std::FILE* open_stream(const std::string& path) {
-  int fd = _open(path.c_str(), _O_WRONLY | _O_BINARY);
+  int fd = _wopen(path_of(path).c_str(), _O_WRONLY | _O_BINARY);
   return fd < 0 ? nullptr : _fdopen(fd, "wb");
 }
 bool link_unnamed_file(std::FILE*, const std::string&) { return false; }
@@ -77,6 +182,24 @@ void copy_permissions(const std::filesystem::path&, std::FILE*) {}
 void binary_stdout() { _setmode(_fileno(stdout), _O_BINARY); }
 
 #else
+
+std::filesystem::path path_of(std::string_view utf8) { return std::filesystem::path(std::string(utf8)); }
+
+std::string text_of(const std::filesystem::path& path) { return path.string(); }
+
+std::vector<std::string> program_arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+std::string environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::FILE* open_for_reading(const std::string& path) { return std::fopen(path.c_str(), "rb"); }
+
+// A terminal takes the UTF-8 it is given.
+void prepare_console() {}
+bool writes_wide(std::FILE*) { return false; }
+void write_text(std::FILE* stream, std::string_view text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
 std::string_view library_file_name() { return "libescriturador.so"; }
 
@@ -169,13 +292,19 @@ namespace {
 // The name to remove, written only while no handler may read it: the flag is cleared
 // first and set last.
 volatile std::sig_atomic_t g_named = 0;
+#if defined(_WIN32)
+wchar_t g_name[4096];
+#else
 char g_name[4096];
+#endif
 volatile std::sig_atomic_t g_state = static_cast<int>(OutputState::None);
 // A terminal shows ^C where the cursor was: the message starts on a line of its own.
 volatile std::sig_atomic_t g_terminal = 0;
 
 void write_stderr(std::string_view text) {
 #if defined(_WIN32)
+  // Windows runs a Ctrl-C handler on a thread of its own, not inside interrupted code.
+  if (writes_wide(stderr)) return write_text(stderr, text);
   (void)!_write(2, text.data(), static_cast<unsigned>(text.size()));
 #else
   (void)!write(2, text.data(), text.size());
@@ -185,7 +314,7 @@ void write_stderr(std::string_view text) {
 extern "C" void remove_and_end(int signal) {
   if (g_named != 0) {
 #if defined(_WIN32)
-    _unlink(g_name);
+    _wunlink(g_name);
 #else
     unlink(g_name);
 #endif
@@ -197,6 +326,9 @@ extern "C" void remove_and_end(int signal) {
     case OutputState::Pending: write_stderr("escriturador: interrompido; nada foi escrito\n"); break;
     case OutputState::Writing: write_stderr("escriturador: interrompido; a saída ficou incompleta\n"); break;
   }
+#if defined(_WIN32)
+  restore_console_mode();
+#endif
   std::signal(signal, SIG_DFL);
   std::raise(signal);
 }
@@ -253,11 +385,36 @@ constexpr Translation kTranslations[] = {
 
 }  // namespace
 
+int print(std::FILE* stream, const char* format, ...) {
+  char small[512];
+  std::va_list arguments;
+  va_start(arguments, format);
+  int n = std::vsnprintf(small, sizeof small, format, arguments);
+  va_end(arguments);
+  if (n < 0) return n;
+  if (static_cast<std::size_t>(n) < sizeof small) {
+    write_text(stream, std::string_view(small, static_cast<std::size_t>(n)));
+    return n;
+  }
+  std::string text(static_cast<std::size_t>(n) + 1, '\0');
+  va_start(arguments, format);
+  std::vsnprintf(text.data(), text.size(), format, arguments);
+  va_end(arguments);
+  text.pop_back();
+  write_text(stream, text);
+  return n;
+}
+
 void remove_on_signal(const std::string& path) {
   install_handlers();
   g_named = 0;
-  if (path.size() >= sizeof g_name) return;
-  std::memcpy(g_name, path.c_str(), path.size() + 1);
+#if defined(_WIN32)
+  const std::wstring name = path_of(path).native();
+#else
+  const std::string& name = path;
+#endif
+  if (name.size() >= std::size(g_name)) return;
+  std::memcpy(g_name, name.c_str(), (name.size() + 1) * sizeof g_name[0]);
   g_named = 1;
 }
 

@@ -6,8 +6,44 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace escriturador {
+
+// The program's text is UTF-8 everywhere: its arguments, the paths it is given and the
+// messages it prints. On Windows the file system and the console speak UTF-16, and a
+// narrow name would pass through the ANSI code page, which lacks most letters; these
+// turn a UTF-8 path into the system's own and back.
+std::filesystem::path path_of(std::string_view utf8);
+std::string text_of(const std::filesystem::path& path);
+
+// The arguments the program was started with, as UTF-8 (Windows: read from the wide
+// command line, not from the ANSI `argv`).
+std::vector<std::string> program_arguments(int argc, char** argv);
+// An environment variable as UTF-8; empty when unset.
+std::string environment(const char* name);
+
+// An existing file opened for reading bytes, or null (errno set).
+std::FILE* open_for_reading(const std::string& path);
+
+// The program's text to standard output or standard error. A Windows console shows the
+// bytes it is given in its own code page (850 in a Brazilian Windows), not as UTF-8, so
+// there the text goes as wide characters (WriteConsoleW); a file, a pipe or a terminal
+// of another system gets the UTF-8 bytes as they are.
+void write_text(std::FILE* stream, std::string_view text);
+// printf onto write_text (C99 conversions, %zu among them, on Windows too).
+#if defined(__MINGW32__)
+[[gnu::format(gnu_printf, 2, 3)]]
+#else
+[[gnu::format(printf, 2, 3)]]
+#endif
+int print(std::FILE* stream, const char* format, ...);
+
+// Looks once at what standard output and standard error are, for write_text.
+void prepare_console();
+// Whether write_text sends `stream`'s text to a console as wide characters: true only for
+// standard output or standard error on a Windows console.
+bool writes_wide(std::FILE* stream);
 
 // What a symbol lookup hands back, cast to the export's real type to call it.
 using AnyFunction = void (*)();

@@ -19,8 +19,6 @@ namespace {
 constexpr int kUnreadable = 2;
 constexpr std::size_t kProgressEvery = 1 << 16;
 
-using esc::json_string;
-
 // The findings as they come, on standard output; the progress line on stderr.
 class Report {
  public:
@@ -33,29 +31,29 @@ class Report {
     if (json_) {
       std::string out = count_ == 1 ? "[\n  " : ",\n  ";
       out += esc::finding_json(file_, f);
-      std::fwrite(out.data(), 1, out.size(), stdout);
+      write_text(stdout, out);
       return;
     }
     std::string out = file_ + ":" + std::to_string(f.line) + ":" + std::to_string(f.column) + ": ";
     if (!f.record.empty()) out += f.record + (f.field.empty() ? "" : " " + f.field) + ": ";
     out += f.message + " [" + std::string(id) + (f.severity == esc::Severity::Aviso ? " aviso" : "") + "]\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    write_text(stdout, out);
   }
   void progress(std::size_t line, std::size_t offset, std::uintmax_t size) {
     if (!progress_ || line % kProgressEvery != 0) return;
     int percent = size > 0 ? static_cast<int>(100.0 * static_cast<double>(offset) / static_cast<double>(size)) : 0;
-    std::fprintf(stderr, "\r%s: linha %zu (%d%%)", file_.c_str(), line, percent);
+    print(stderr, "\r%s: linha %zu (%d%%)", file_.c_str(), line, percent);
     std::fflush(stderr);
     shown_ = true;
   }
   void clear_progress() {
     if (!shown_) return;
-    std::fprintf(stderr, "\r\033[K");
+    print(stderr, "\r\033[K");
     shown_ = false;
   }
   void close() {
     clear_progress();
-    if (json_) std::fputs(count_ == 0 ? "[]\n" : "\n]\n", stdout);
+    if (json_) write_text(stdout, count_ == 0 ? "[]\n" : "\n]\n");
     std::fflush(stdout);
   }
   const std::string& file() const { return file_; }
@@ -73,8 +71,8 @@ std::string tables_problem(const std::filesystem::path& dir) {
     std::filesystem::path table = dir / name;
     std::ifstream in(table, std::ios::binary);
     if (!in)
-      return "não foi possível ler " + table.string() + " (" + system_message(errno) +
-             "); as verificações de CFOP e NCM usam cfop.res e ncm.res da pasta " + dir.string() +
+      return "não foi possível ler " + text_of(table) + " (" + system_message(errno) +
+             "); as verificações de CFOP e NCM usam cfop.res e ncm.res da pasta " + text_of(dir) +
              ": ponha as tabelas lá ou dê a pasta delas na variável ESCRITURADOR_TABELAS";
   }
   return {};
@@ -88,28 +86,28 @@ void print_rules() {
   for (const esc::Rule& r : esc::all_rules()) {
     std::string out = std::string(r.id) + "\t" + std::string(esc::severity_name(r.severity)) + "\t" +
                       std::string(r.records) + "\t" + std::string(r.text) + "\t(" + std::string(r.source) + ")\n";
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    write_text(stdout, out);
   }
 }
 
 int validar(const ValidarOptions& options) {
   std::error_code ec;
   const std::string name = as_utf8(options.file);
-  if (std::filesystem::is_directory(options.file, ec)) {
-    std::fprintf(stderr, "%s: é um diretório, não um arquivo\n", name.c_str());
+  if (std::filesystem::is_directory(path_of(options.file), ec)) {
+    print(stderr, "%s: é um diretório, não um arquivo\n", name.c_str());
     return kUnreadable;
   }
-  std::FILE* file = std::fopen(options.file.c_str(), "rb");
+  std::FILE* file = open_for_reading(options.file);
   if (file == nullptr) {
-    std::fprintf(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
+    print(stderr, "%s: não foi possível ler: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   FileLines lines(file);
   if (std::string problem = tables_problem(options.tables); !problem.empty()) {
-    std::fprintf(stderr, "escriturador: %s\n", problem.c_str());
+    print(stderr, "escriturador: %s\n", problem.c_str());
     return kUnreadable;
   }
-  const std::uintmax_t size = std::filesystem::file_size(options.file, ec);
+  const std::uintmax_t size = std::filesystem::file_size(path_of(options.file), ec);
 
   esc::Session session;
   esc::Inicia_SIntegra(session, options.tables);
@@ -126,7 +124,7 @@ int validar(const ValidarOptions& options) {
   }
   if (lines.failed()) {
     report.close();
-    std::fprintf(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());
+    print(stderr, "%s: erro de leitura: %s\n", name.c_str(), system_message(errno).c_str());
     return kUnreadable;
   }
   checker.finish(lines);
@@ -145,7 +143,7 @@ int validar(const ValidarOptions& options) {
                (errors + warnings == 1 ? " encontrado" : " encontrados");
   if (checker.unchecked())
     summary += "\n" + report.file() + ": sem um registro de abertura aceito, as linhas não passaram pelas verificações da biblioteca, só pela forma dos campos";
-  std::fprintf(stderr, "%s\n", summary.c_str());
+  print(stderr, "%s\n", summary.c_str());
   return errors != 0 || (options.avisos_sao_erros && warnings != 0) ? 1 : 0;
 }
 

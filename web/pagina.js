@@ -139,7 +139,7 @@ function trabalhador() {
       const recusadas = new TextEncoder().encode(t.corrigir + '\0');
       const pr = m._malloc(recusadas.length);
       m.HEAPU8.set(recusadas, pr);
-      m._web_corrigir(p, tamanho, pr);
+      m._web_corrigir(p, tamanho, pr, t.estrito ? 1 : 0);
       m._free(pr);
       m._free(p);
       self.postMessage({ id: t.id, tipo: 'pronto', reparo: ler(), tempo: performance.now() - antes });
@@ -199,7 +199,7 @@ function verificarNoTrabalhador(origem, opcoes, depois) {
   const id = ++trabalho.id;
   trabalho.esperando = { id, depois, opcoes };
   const tarefa = { id, nome: pagina.nome, utf8: pagina.utf8, resumo: !!opcoes.resumo, inicios: !!opcoes.inicios,
-                   corrigir: opcoes.corrigir };
+                   corrigir: opcoes.corrigir, estrito: !!opcoes.estrito };
   $('andamento').hidden = false;
   $('progresso').value = 0;
   $('progresso-texto').textContent = 'Verificando…';
@@ -313,6 +313,8 @@ async function abrir(arquivo) {
   pagina.reparo = null;
   pagina.resumo = null;
   pagina.contadores = null;
+  $('desfazer').disabled = true;
+  $('refazer').disabled = true;
   $('salvo').textContent = '';
   verificarAberto();
 }
@@ -857,6 +859,9 @@ function mostrarReparo() {
       el('p', {}, 'A correção refaz só a forma das linhas (colunas, alinhamento, brancos, fins de linha, registro 90), ' +
         'nunca um fato: valores, datas, identificações, códigos e descrições ficam para você decidir. ' +
         'Cada mudança é mostrada antes de ser aplicada.'),
+      el('p', {}, el('input', { type: 'checkbox', id: 'corrigir-estrito', checked: pagina.estrito || null,
+                                onchange: (e) => { pagina.estrito = e.target.checked; } }), ' ',
+        el('label', { for: 'corrigir-estrito' }, 'Também onde o Escriturador escreveria um campo de outro modo, o fato mantido (como corrigir --estrito)')),
       el('button', { id: 'botao-corrigir', onclick: corrigir, disabled: pagina.reparo ? true : null }, 'Corrigir o arquivo'));
     if (pagina.utf8) alvo.append(el('p', {}, 'Abra o arquivo como Windows-1252 para corrigi-lo.'));
     return;
@@ -883,7 +888,8 @@ function mostrarReparo() {
     lista.append(el('section', { class: `mudanca${recusadas.has(m.indice) ? ' rejeitada' : ''}`, 'aria-label': `Mudança ${m.indice + 1}` },
       el('h3', {}, onde, m.registro ? ` — registro ${m.registro}` : '', m.campo ? `, ${m.campo}` : '', ' ', el('code', {}, m.regra)),
       el('p', {}, m.o_que, m.mais > 0 ? ` (e mais ${plural(m.mais, 'linha', 'linhas')})` : ''),
-      el('div', { class: 'lado-a-lado' },
+      // A field's before and after side by side; whole lines one above the other.
+      el('div', { class: `lado-a-lado${Math.max(m.antes.length, m.depois.length) <= 40 ? ' curto' : ''}` },
         el('span', {}, 'Antes'), el('code', { class: 'antes' }, m.antes.replaceAll(' ', '·')),
         el('span', {}, 'Depois'), el('code', { class: 'depois' }, m.depois.replaceAll(' ', '·'))),
       el('p', {}, caixa, ' ', el('label', { for: id }, m.revertivel ? 'Aceitar esta mudança' : m.mais > 0 ? 'Aceita: o arquivo salvo tem CR LF em toda linha' : 'Aceita: esta mudança vai com as outras'))));
@@ -907,9 +913,9 @@ function mostrarReparo() {
 function corrigir() {
   if (!podeEditar()) return;
   const bytes = bytesDoArquivo();
-  pagina.reparo = { resposta: null, recusadas: new Set() };
+  pagina.reparo = { resposta: null, recusadas: new Set(), estrito: !!pagina.estrito };
   mostrarReparo();
-  verificarNoTrabalhador(bytes, { corrigir: '' }, (d) => {
+  verificarNoTrabalhador(bytes, { corrigir: '', estrito: pagina.reparo.estrito }, (d) => {
     pagina.reparo.resposta = d.reparo;
     mostrarReparo();
     document.body.dataset.corrigido = String(Date.now());
@@ -920,7 +926,7 @@ function corrigir() {
 function aplicarReparo() {
   const recusadas = [...pagina.reparo.recusadas].join(',');
   const antes = bytesDoArquivo();
-  verificarNoTrabalhador(antes.slice(), { corrigir: recusadas }, (d) => {
+  verificarNoTrabalhador(antes.slice(), { corrigir: recusadas, estrito: pagina.reparo.estrito }, (d) => {
     const depois = deCaracteres(d.reparo.arquivo);
     pagina.feitos.push({ oque: 'corrigir', linha: 1, troca: { antes, depois } });
     pagina.desfeitos = [];

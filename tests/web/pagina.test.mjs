@@ -269,14 +269,14 @@ try {
     if (achados === 0 || foco.linha !== n || !foco.id.startsWith('campo-'))
       falha(`F8 não leva ao campo com problema: ${JSON.stringify(foco)} (${achados} problemas)`);
     else passou(`F8 leva ao campo com problema: linha ${n}, ${foco.rotulo}`);
-    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor-antes.png') });
+    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor.png') });
     let antes = await pronto();
     await digitar(`#${foco.id}`, `${data.slice(6)}/${data.slice(4, 6)}/${data.slice(0, 4)}`);
     await verificada(antes);
     const depois = await pagina.evaluate(() => window.escriturador.achados.length);
     if (depois !== 0) falha(`a data digitada deixou ${depois} problemas`);
     else passou('a data digitada no campo: o problema some');
-    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor.png') });
+    await pagina.screenshot({ path: path.join(opcoes.saida, 'editor-depois.png') });
     let s = await salvar();
     fs.writeFileSync(path.join(arquivos, 'salvo.txt'), s.bytes);
     const julgado = programa(['validar', 'salvo.txt', '--json'], arquivos);
@@ -364,7 +364,7 @@ try {
       await pagina.waitForFunction((a) => (document.body.dataset.corrigido || '') !== a, { timeout: 120000 }, antes);
       return pagina.evaluate(() => window.escriturador.reparo.resposta);
     }
-    let comparados = 0, maisMudancas = null;
+    let comparados = 0, maisMudancas = null, paraTela = null;
     for (const nome of [...doReparo, ...casos.filter((n) => !n.endsWith('.arquivo.txt'))]) {
       const saida = path.join(arquivos, `${nome}.corrigido`);
       fs.rmSync(saida, { force: true });
@@ -384,14 +384,32 @@ try {
       if (Buffer.compare(naPagina, nativo) !== 0) falha(`corrigir na página: ${nome} difere do de escriturador corrigir`);
       else passou(`corrigir na página: ${nome} igual ao de escriturador corrigir (${resposta.mudancas.length} mudanças, ${resposta.pendentes.length} a decidir)`);
       if (resposta.mudancas.length > 1 && (!maisMudancas || resposta.mudancas.length > maisMudancas.n)) maisMudancas = { nome, n: resposta.mudancas.length };
+      // The picture: changes and what a person decides, both in view.
+      const ambos = Math.min(resposta.mudancas.length, resposta.pendentes.length, 6);
+      if (ambos > 0 && (!paraTela || ambos > paraTela.n)) paraTela = { nome, n: ambos };
+      // And as `corrigir --estrito`, where that mends more.
+      const estrita = `${saida}.estrito`;
+      programa(['corrigir', nome, '-o', estrita, '--estrito'], arquivos);
+      if (fs.existsSync(estrita) && Buffer.compare(fs.readFileSync(estrita), nativo) !== 0) {
+        await pagina.evaluate(() => { window.escriturador.estrito = true; window.escriturador.reparo = null; });
+        const r2 = await corrigirNaPagina();
+        await pagina.evaluate(() => { window.escriturador.estrito = false; });
+        if (Buffer.compare(Buffer.from(r2.arquivo, 'latin1'), fs.readFileSync(estrita)) !== 0)
+          falha(`corrigir --estrito na página: ${nome} difere do de escriturador corrigir --estrito`);
+        else passou(`corrigir --estrito na página: ${nome} igual ao de escriturador corrigir --estrito`);
+      }
     }
     if (comparados === 0) falha('corrigir na página: nenhum arquivo comparado com escriturador corrigir');
 
     // Applied, one change turned down, saved: the saved file is the repair but that change.
     if (maisMudancas) {
+      if (paraTela) {
+        await abrir(paraTela.nome);
+        await corrigirNaPagina();
+        await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
+      }
       await abrir(maisMudancas.nome);
       const resposta = await corrigirNaPagina();
-      await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
       const todas = Buffer.from(resposta.arquivo, 'latin1');
       const recusada = resposta.mudancas.find((m) => m.revertivel && m.linha > 0 && m.linha_saida > 0);
       if (recusada) await pagina.click(`#aceitar-${recusada.indice}`);

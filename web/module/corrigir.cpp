@@ -21,12 +21,12 @@ namespace {
 
 void json_ansi(std::string& out, std::string_view ansi) { json_text(out, esc::AnsiToUtf8(ansi)); }
 
-esc::Repair repair(std::string_view bytes) {
+esc::Repair repair(std::string_view bytes, bool estrito) {
   esc::Session session;
   esc::Inicia_SIntegra(session, kTables);
   session.cfop.set_recheck_interval(std::chrono::hours(24));
   session.ncm.set_recheck_interval(std::chrono::hours(24));
-  return esc::corrigir(session, bytes);
+  return esc::corrigir(session, bytes, {.estrito = estrito});
 }
 
 // A change that can be turned down alone: a field, a whole line whose before and after
@@ -79,8 +79,8 @@ void turn_down(const esc::Change& c, std::vector<std::string>& lines, std::vecto
 
 }  // namespace
 
-void corrigir(std::string_view bytes, std::string_view turned_down, std::string& out) {
-  esc::Repair r = repair(bytes);
+void corrigir(std::string_view bytes, std::string_view turned_down, bool estrito, std::string& out) {
+  esc::Repair r = repair(bytes, estrito);
   std::set<std::size_t> down;
   for (std::string_view rest = turned_down; !rest.empty();) {
     std::size_t end = rest.find(',');

@@ -285,9 +285,9 @@ int web_tipo(const char* line, std::size_t size, const char* uf) {
 
 #if ESCRITURADOR_WEB_CORRIGIR
 // The repair of the file `bytes` (Windows-1252), the changes numbered in `turned_down`
-// ("2,5") left out.
-int web_corrigir(const char* bytes, std::size_t size, const char* turned_down) {
-  web::corrigir({bytes, size}, turned_down == nullptr ? "" : turned_down, answer);
+// ("2,5") left out; `estrito` as `corrigir --estrito`.
+int web_corrigir(const char* bytes, std::size_t size, const char* turned_down, int estrito) {
+  web::corrigir({bytes, size}, turned_down == nullptr ? "" : turned_down, estrito != 0, answer);
   return 0;
 }
 #endif

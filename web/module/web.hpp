@@ -69,8 +69,9 @@ int counter_of(const esc::Layout& layout);
 void registros(std::string& out);
 // The repair of a whole file, as `escriturador corrigir` makes it: {"arquivo": bytes,
 // "mudancas": [...], "pendentes": [...], "erros", "avisos", "recusado"}, the file with the
-// changes numbered in `turned_down` ("2,5") put back as they were.
-void corrigir(std::string_view bytes, std::string_view turned_down, std::string& out);
+// changes numbered in `turned_down` ("2,5") put back as they were; `estrito` as
+// `corrigir --estrito`.
+void corrigir(std::string_view bytes, std::string_view turned_down, bool estrito, std::string& out);
 // {"nome", "argumento", "largura", "tipo", "decimais", "editavel", "dica"} of a field.
 void field_json(const esc::Field& field, std::string& out);
 // {"achados": [{"linha", "registro", "severidade", "mensagem"}], "linhas", "arquivo"}:

@@ -179,3 +179,21 @@ TEST(CppSession, KnowsEveryBuilderOfTheList) {
 }
 
 }  // namespace
+
+// corrigir in the API's own types; the session is as just opened afterwards.
+TEST(CppSession, CorrigirRepairsAndLeavesTheSessionFresh) {
+  escriturador::Session s(kSource / "data");
+  const std::string clean = committed_small_file();
+  std::string bad;
+  for (char c : clean)
+    if (c != '\r') bad += c;
+  const escriturador::Repaired r = s.corrigir(bad);
+  EXPECT_EQ(r.bytes, clean);
+  ASSERT_EQ(r.changes.size(), 1u);
+  EXPECT_EQ(r.changes[0].repair, "FIM-DE-LINHA");
+  EXPECT_EQ(r.changes[0].rule, "CRLF");
+  EXPECT_EQ(r.changes[0].more, 5u);
+  EXPECT_TRUE(r.pending.empty());
+  EXPECT_EQ(r.origin, (std::vector<std::size_t>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(small_file(s), clean);  // nothing of the file was left counted in the session
+}

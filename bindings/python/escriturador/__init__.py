@@ -37,6 +37,7 @@ TablesError naming it (session(without_tables=True) opens without them, and a li
 that looks a code up is then refused with "sem tabela de CFOP").
 """
 
+import collections
 import ctypes
 import datetime
 import decimal
@@ -48,7 +49,7 @@ import warnings
 
 from ._exports import RECORDS, VALIDATORS
 
-__all__ = ["Library", "Session", "EscrituradorError", "FieldValueError", "TablesError",
+__all__ = ["Library", "Session", "Change", "Pending", "EscrituradorError", "FieldValueError", "TablesError",
            "EscrituradorWarning", "RECORDS", "VALIDATORS"]
 
 ENCODING = "cp1252"
@@ -96,6 +97,29 @@ _TEXT, _AMOUNT, _INTEGER, _DIGITS, _DATE, _FROM_SESSION = range(6)
 _LINE_CAPACITY = 1024  # ESC_LINE_CAPACITY
 _ACCEPTED, _REFUSED = 1, 0
 _WITHOUT_TABLES = 1
+_REPAIR_ESTRITO = 2
+_REPAIR_CHANGES, _REPAIR_PENDING = 0, 1
+_CHANGE_TEXTS = range(6)    # repair, rule, record, field, before, after
+_PENDING_TEXTS = range(6)   # rule, record, field, message, value, decide
+
+
+class Change(collections.namedtuple(
+        "Change", "input_line output_line repair rule record field before after more")):
+    """A change corrigir made: its line in the input (0 for a line it wrote, record 90)
+    and in the output (0 for a line taken out), the repair ("TEXTO-A-ESQUERDA") and the
+    rule of validar it answers ("FORMA"), the record and field ("" for the whole line),
+    the text before and after, and how many more lines had the same change (line ends)."""
+
+    __slots__ = ()
+
+
+class Pending(collections.namedtuple(
+        "Pending", "input_line output_line column rule severity record field value message decide")):
+    """A finding left in the output for a person: nothing of it was changed. Its line in
+    the input and in the output, the column, the rule, "erro" or "aviso", the record,
+    the field, the field as written, validar's message and what the person decides."""
+
+    __slots__ = ()
 
 
 def _decimal_text(number):
@@ -156,6 +180,15 @@ class Library:
         self._declare("esc_session_ead", size, [handle, text, size])
         self._declare("esc_read_field", size, [text, size, text, text, size, text, size])
         self._declare("esc_field_info", size, [text, size, text, size, number, number, number])
+        long_number = ctypes.POINTER(ctypes.c_int64)
+        self._declare("esc_repair_open", handle, [text, size, ctypes.c_void_p, ctypes.c_int64, text, size])
+        self._declare("esc_repair_output", ctypes.c_int64, [handle, ctypes.c_void_p, ctypes.c_int64])
+        self._declare("esc_repair_count", size, [handle, size])
+        self._declare("esc_repair_change", size, [handle, size, long_number, long_number, long_number])
+        self._declare("esc_repair_change_text", size, [handle, size, size, text, size])
+        self._declare("esc_repair_pending", size, [handle, size, long_number, long_number, long_number, number])
+        self._declare("esc_repair_pending_text", size, [handle, size, size, text, size])
+        self._declare("esc_repair_close", None, [handle])
         self._fields = {}  # (builder, arg) -> (name, kind, decimals)
 
     def _declare(self, name, result, arguments):
@@ -237,6 +270,55 @@ class Library:
         raise wrong(f"{type(value).__name__} não é um valor do campo")
 
     # Validators and the digest need no session (CFOP and NCM excepted).
+    def corrigir(self, data, tables=None, estrito=False):
+        """A whole SINTEGRA file given as bytes, repaired as `escriturador corrigir`
+        repairs it: (bytes, changes, pending), the repaired file, the list of Change made
+        and the list of Pending, what validar still finds in the output for a person to
+        decide (nothing of it changed). The input is not touched; when nothing could be
+        repaired the bytes are the input's. The reference tables are read from `tables`,
+        else as session() reads them; a folder without them raises TablesError naming
+        it. estrito=True also mends where a field is written otherwise than Escriturador
+        writes it."""
+        data = bytes(data)
+        error = ctypes.create_string_buffer(1024)
+        folder = None if tables is None else os.fspath(tables).encode("utf-8")
+        repair = self._dll.esc_repair_open(folder, _REPAIR_ESTRITO if estrito else 0, data, len(data),
+                                           error, len(error))
+        if not repair:
+            raise TablesError(error.value.decode("utf-8", errors="replace"))
+        try:
+            output = ctypes.create_string_buffer(max(self._dll.esc_repair_output(repair, None, 0), 1))
+            size = self._dll.esc_repair_output(repair, output, len(output))
+            out = ctypes.create_string_buffer(1024)
+
+            def text(read, i, part):
+                nonlocal out
+                needed = read(repair, i, part, out, len(out))
+                if needed > len(out):
+                    out = ctypes.create_string_buffer(needed)
+                    read(repair, i, part, out, len(out))
+                return out.value.decode("utf-8", errors="replace")
+
+            a, b, c = ctypes.c_int64(), ctypes.c_int64(), ctypes.c_int64()
+            severity = ctypes.c_int32()
+            changes = []
+            for i in range(self._dll.esc_repair_count(repair, _REPAIR_CHANGES)):
+                self._dll.esc_repair_change(repair, i, ctypes.byref(a), ctypes.byref(b), ctypes.byref(c))
+                texts = [text(self._dll.esc_repair_change_text, i, part) for part in _CHANGE_TEXTS]
+                changes.append(Change(a.value, b.value, *texts, c.value))
+            pending = []
+            for i in range(self._dll.esc_repair_count(repair, _REPAIR_PENDING)):
+                self._dll.esc_repair_pending(repair, i, ctypes.byref(a), ctypes.byref(b), ctypes.byref(c),
+                                             ctypes.byref(severity))
+                rule, record, field, message, value, decide = (
+                    text(self._dll.esc_repair_pending_text, i, part) for part in _PENDING_TEXTS)
+                pending.append(Pending(a.value, b.value, c.value, rule,
+                                       "aviso" if severity.value == 1 else "erro", record, field, value,
+                                       message, decide))
+            return output.raw[:size], changes, pending
+        finally:
+            self._dll.esc_repair_close(repair)
+
     def verifica(self, name, *values):
         """The answer of a validator: verifica("CNPJ", "14572338000122")."""
         if not name.startswith("Verifica_"):

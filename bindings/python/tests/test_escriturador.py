@@ -250,3 +250,34 @@ class ValidatorTest(unittest.TestCase):
 
 if __name__ == "__main__":
     unittest.main()
+
+
+class CorrigirTest(unittest.TestCase):
+    """corrigir(bytes) -> (bytes, changes, pending), through the library."""
+
+    lib = escriturador.Library()
+
+    def test_repairs_form_and_lists_what_a_person_decides(self):
+        clean = SMALL_FILE.read_bytes()
+        lines = clean.split(b"\r\n")[:-1]
+        # LF line ends, a blank line, and an invoice's CNPJ with a wrong check digit.
+        lines.insert(3, b"")
+        lines[2] = lines[2][:2] + b"07351962000135" + lines[2][16:]
+        bad = b"\n".join(lines) + b"\n"
+        data, changes, pending = self.lib.corrigir(bad, tables=TABLES)
+        self.assertEqual(data, clean.replace(b"07351962000134", b"07351962000135", 1))
+        self.assertEqual({c.repair for c in changes}, {"LINHA-EM-BRANCO", "FIM-DE-LINHA"})
+        blank = next(c for c in changes if c.repair == "LINHA-EM-BRANCO")
+        self.assertEqual((blank.input_line, blank.output_line, blank.rule), (4, 0, "LINHA"))
+        self.assertEqual([(p.rule, p.input_line, p.value, p.severity) for p in pending],
+                         [("CAMPO", 3, "07351962000135", "erro")])
+        self.assertIn("CNPJ", pending[0].decide)
+        again, changes, pending = self.lib.corrigir(data, tables=TABLES)
+        self.assertEqual((again, changes), (data, []))
+
+    def test_clean_file_and_missing_tables(self):
+        clean = SMALL_FILE.read_bytes()
+        self.assertEqual(self.lib.corrigir(clean, tables=TABLES), (clean, [], []))
+        with tempfile.TemporaryDirectory() as empty:
+            with self.assertRaises(escriturador.TablesError):
+                self.lib.corrigir(clean, tables=empty)
