@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "processes.hpp"
+#include "sales_input.hpp"
 
 namespace {
 
@@ -35,39 +36,6 @@ constexpr const char* kProgram = nullptr;
 
 constexpr long kInvoices = 100000;
 constexpr long kProducts = 20000;
-constexpr long kItems = 1000000 - 2 - kInvoices - kProducts - 1;  // 10, 11 and 90 besides
-
-const char kHead[] =
-    "|10|14572338000122|254128735108|DOCERIA E CHOCOLATES SÃO BENTO LTDA|CAMPOS DO JORDÃO|SP|1236621845|"
-    "01012013|31012013|3|3|1|\n"
-    "|11|AVENIDA FREI ORESTES GIRARDI|1475|LOJA 2|CAPIVARI|12460000|MARIA APARECIDA DOS SANTOS|1236621844|\n";
-
-std::string product(long p) {
-  std::string code = std::to_string(p);
-  return "P" + std::string(5 - code.size(), '0') + code;
-}
-
-// The input of gerar: each invoice a sale to one customer, its items spread over every
-// product.
-void write_input(const fs::path& path) {
-  std::ofstream out(path, std::ios::binary);
-  out << kHead;
-  for (long i = 0; i < kInvoices; ++i) {
-    const long day = i % 31 + 1;
-    out << "|50|52669184000180|337.205.610.106|" << (day < 10 ? "0" : "") << day
-        << "012013|SP|55|1|" << i + 1 << "|5102|P|100,00|100,00|18,00|0,00|0,00|18,00|N|\n";
-  }
-  long item = 0;
-  for (long i = 0; i < kInvoices; ++i) {
-    const long items = kItems / kInvoices + (i < kItems % kInvoices ? 1 : 0);
-    for (long k = 1; k <= items; ++k, ++item)
-      out << "|54|52669184000180|55|1|" << i + 1 << "|5102|000|" << k << "|" << product(item % kProducts)
-          << "|1,000|10,00|0,00|10,00|0,00|0,00|18,00|\n";
-  }
-  for (long p = 0; p < kProducts; ++p)
-    out << "|75|01012013|31012013|" << product(p) << "|22011000|PRODUTO " << p << "|UN|0,00|18,00|0,00|0,00|\n";
-}
-
 void BM_ValidarFile(benchmark::State& state) {
   if (kProgram == nullptr || !fs::exists(kProgram)) {
     state.SkipWithError("the program escriturador is not built");
@@ -89,7 +57,7 @@ void BM_ValidarFile(benchmark::State& state) {
   const fs::path input = dir / "entrada.txt";
   const fs::path file = dir / "arquivo.txt";
   const fs::path messages = dir / "mensagens.txt";
-  write_input(input);
+  bench::write_sales_input(input, 1000000, kInvoices, kProducts);
   const std::vector<std::string> env = bench::child_environment(fs::path(kProgram).parent_path());
   if (auto r = bench::run({kProgram, "gerar", input.string(), "-o", file.string()}, env, messages);
       !bench::succeeded(r)) {
@@ -175,7 +143,7 @@ void BM_Corrigir(benchmark::State& state) {
   const fs::path input = dir / "entrada.txt";
   const fs::path file = dir / "arquivo.txt";
   const fs::path messages = dir / "mensagens.txt";
-  write_input(input);
+  bench::write_sales_input(input, 1000000, kInvoices, kProducts);
   const std::vector<std::string> env = bench::child_environment(fs::path(kProgram).parent_path());
   if (auto r = bench::run({kProgram, "gerar", input.string(), "-o", file.string()}, env, messages);
       !bench::succeeded(r)) {

@@ -186,6 +186,8 @@ int corrigir(const CorrigirOptions& options) {
     return kUnreadable;
   }
   std::string bytes;
+  // A regular file is read into storage of its size at once, never grown by copies.
+  if (const std::uintmax_t size = std::filesystem::file_size(options.file, ec); !ec) bytes.reserve(size + 1);
   const bool read = read_all(file, bytes, why);
   std::fclose(file);
   if (!read) {
@@ -217,7 +219,9 @@ int corrigir(const CorrigirOptions& options) {
       escriturador::print(stderr, "%s: não foi possível criar: %s\n", output_name.c_str(), why.c_str());
       return kUnreadable;
     }
-    out.write(r.bytes);
+    // In slices: the output copies what it is given into one write.
+    constexpr std::size_t kSlice = 1 << 20;
+    for (std::size_t at = 0; at < r.bytes.size(); at += kSlice) out.write(std::string_view(r.bytes).substr(at, kSlice));
     if (!out.commit(why)) {
       escriturador::print(stderr, "%s: não foi possível escrever: %s\n", output_name.c_str(), why.c_str());
       return kUnreadable;

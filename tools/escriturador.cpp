@@ -29,7 +29,8 @@ constexpr int kUsageError = 2;
 constexpr std::string_view kUsage =
     "uso: escriturador gerar ENTRADA -o SAIDA [--cp1252|--utf8] [--biblioteca ARQUIVO]\n"
     "     escriturador campos [REGISTRO]\n"
-    "     escriturador validar ARQUIVO [--cp1252|--utf8] [--json] [--estrito] [--avisos-sao-erros]\n"
+    "     escriturador validar ARQUIVO|PASTA... [-j N] [--cp1252|--utf8] [--json] [--estrito]\n"
+    "                          [--avisos-sao-erros]\n"
     "     escriturador validar --regras\n"
     "     escriturador ler ARQUIVO -o ENTRADA [--cp1252|--utf8]\n"
     "     escriturador corrigir ARQUIVO -o SAIDA [--simular] [--json] [--estrito]\n"
@@ -61,6 +62,15 @@ constexpr std::string_view kHelp =
     "         regras; --estrito aponta também o que o Escriturador escreveria de outro\n"
     "         modo (aviso). Termina com 0 sem erros (avisos não contam, salvo com\n"
     "         --avisos-sao-erros), 1 com erros e 2 se o arquivo não puder ser lido.\n"
+    "         Com vários arquivos, ou uma PASTA (os seus arquivos em ordem de nome, sem\n"
+    "         subpastas nem ocultos), eles são verificados ao mesmo tempo, um por núcleo\n"
+    "         (-j N: N de cada vez). Os problemas de cada arquivo saem juntos, na ordem\n"
+    "         dada, seguidos do seu resumo; no fim, em stderr, uma tabela com arquivo,\n"
+    "         linhas, erros, avisos e resultado (aceito, recusado, não lido). Com --json,\n"
+    "         um documento só: uma lista com um objeto por arquivo, que traz a lista dos\n"
+    "         seus problemas em \"achados\". Um arquivo que não pode ser lido é apontado e\n"
+    "         os outros seguem; termina com 2 se algum não foi lido, senão 1 se algum\n"
+    "         tem erros. Interrompido (Ctrl-C), nenhum relatório sai pela metade.\n"
     "ler      escreve ENTRADA (UTF-8), a entrada de gerar com os registros de ARQUIVO, sem\n"
     "         as linhas do registro 90 e do EAD, que gerar faz. Como em gerar, ENTRADA só é\n"
     "         escrito se todas as linhas forem lidas; cada problema sai em stderr.\n"
@@ -114,6 +124,7 @@ struct Arguments {
   std::vector<std::string> given;       // the options, as written
   std::optional<std::string> output;
   std::optional<std::string> library;
+  std::optional<std::string> jobs;
   bool cp1252 = false;
   bool utf8 = false;
   bool json = false;
@@ -150,6 +161,12 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
       options = false;
     } else if (arg == "-o") {
       problem = value(a.output);
+    } else if (arg == "-j") {
+      problem = value(a.jobs);
+    } else if (arg.starts_with("-j")) {
+      if (a.jobs) problem = "-j repetida";
+      else a.jobs = std::string(arg.substr(2));
+      a.given.back() = "-j";
     } else if (arg == "--biblioteca") {
       problem = value(a.library);
     } else if (arg == "--cp1252") {
@@ -272,7 +289,7 @@ struct CommandOptions {
 };
 constexpr CommandOptions kCommandOptions[] = {
     {"gerar", "-o --cp1252 --utf8 --biblioteca"},
-    {"validar", "--cp1252 --utf8 --json --estrito --avisos-sao-erros --regras"},
+    {"validar", "-j --cp1252 --utf8 --json --estrito --avisos-sao-erros --regras"},
     {"ler", "-o --cp1252 --utf8"},
     {"corrigir", "-o --simular --json --estrito"},
     {"campos", ""},
@@ -287,6 +304,22 @@ std::optional<std::string> foreign_option(std::string_view command, const std::v
       if (words.find(" " + option + " ") == std::string::npos) return option;
   }
   return std::nullopt;
+}
+
+// More threads than this would only wait on one another and on the disk.
+constexpr unsigned kMostJobs = 1024;
+
+// `-j N`: a whole number from 1 to kMostJobs.
+bool parse_jobs(std::string_view text, unsigned& jobs) {
+  if (text.empty() || text.size() > 4) return false;
+  unsigned n = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    n = n * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (n < 1 || n > kMostJobs) return false;
+  jobs = n;
+  return true;
 }
 
 int run(int argc, char** argv) {
@@ -309,15 +342,21 @@ int run(int argc, char** argv) {
   if (command == "validar" && a.regras && a.positional.size() == 1) return escriturador::print_rules(), 0;
   if (command == "validar" || command == "ler") {
     if (a.positional.size() < 2) return usage_error("falta o arquivo a ler");
-    if (a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
+    if (command == "ler" && a.positional.size() > 2) return usage_error("argumento a mais: " + a.positional[2]);
     if (a.cp1252 && a.utf8) return usage_error("--cp1252 e --utf8 juntas");
-    if (command == "validar")
-      return escriturador::validar({.file = a.positional[1],
+    if (command == "validar") {
+      unsigned jobs = 0;
+      if (a.jobs && !parse_jobs(*a.jobs, jobs))
+        return usage_error("-j " + *a.jobs + ": dê o número de arquivos a verificar ao mesmo tempo, de 1 a " +
+                           std::to_string(kMostJobs));
+      return escriturador::validar({.files = {a.positional.begin() + 1, a.positional.end()},
+                                    .jobs = jobs,
                                     .utf8 = a.utf8,
                                     .json = a.json,
                                     .tables = tables_dir(),
                                     .estrito = a.estrito,
                                     .avisos_sao_erros = a.avisos_sao_erros});
+    }
     if (!a.output) return usage_error("falta -o ENTRADA");
     return escriturador::ler({a.positional[1], *a.output, a.utf8});
   }

@@ -333,6 +333,14 @@ extern "C" void remove_and_end(int signal) {
   std::raise(signal);
 }
 
+volatile std::sig_atomic_t g_pending = 0;
+
+extern "C" void note_signal(int signal) {
+  if (g_pending != 0) remove_and_end(signal);
+  g_pending = signal;
+  std::signal(signal, note_signal);  // where a handler lasts one signal only (Windows)
+}
+
 void install_handlers() {
   static const bool installed = [] {
     g_terminal = stderr_is_terminal() ? 1 : 0;
@@ -423,6 +431,23 @@ void forget_on_signal() { g_named = 0; }
 void handle_interruption() { install_handlers(); }
 
 void set_output_state(OutputState state) { g_state = static_cast<int>(state); }
+
+void defer_interruption() {
+  install_handlers();
+  std::signal(SIGINT, note_signal);
+  std::signal(SIGTERM, note_signal);
+}
+
+int pending_interruption() { return g_pending; }
+
+void end_interrupted(int signal, const std::string& message) {
+  std::fflush(stdout);
+  if (g_terminal != 0) write_stderr("\n");
+  write_stderr(message + "\n");
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+  std::_Exit(128 + signal);  // where raising it does not end the program
+}
 
 std::string system_message(int error) {
 #if defined(LC_MESSAGES)

@@ -90,6 +90,13 @@ enum class OutputState { None, Pending, Writing };
 // program ends as the signal would end it.
 void handle_interruption();
 void set_output_state(OutputState state);
+// From here on SIGINT and SIGTERM are only noted, for a program that ends at a point of
+// its choosing (pending_interruption); a second one ends it at once, as above.
+void defer_interruption();
+// The signal noted since defer_interruption, or 0.
+int pending_interruption();
+// Ends the program as `signal` would, after `message` (a line of its own) on stderr.
+[[noreturn]] void end_interrupted(int signal, const std::string& message);
 
 // The system's message for `error`, in Portuguese whatever the locale: the locale's own
 // text where it is Portuguese, else the program's translation of the errors a program

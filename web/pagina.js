@@ -313,6 +313,7 @@ async function abrir(arquivo) {
   pagina.reparo = null;
   pagina.resumo = null;
   pagina.contadores = null;
+  pagina.aviso90 = '';
   $('desfazer').disabled = true;
   $('refazer').disabled = true;
   $('salvo').textContent = '';
@@ -386,7 +387,8 @@ function mostrarVerificacao(resposta, pronto = true) {
          (problemas === 0 ? 'nenhum problema encontrado' :
           `${plural(resposta.erros, 'erro', 'erros')} e ${plural(resposta.avisos, 'aviso', 'avisos')}`) +
          ` (verificado em ${numero(Math.round(pagina.tempo))} ms)` +
-         (pagina.refez90 ? '. O registro 90 foi refeito pela biblioteca com as novas contagens.' : ''));
+         (pagina.refez90 ? '. O registro 90 foi refeito pela biblioteca com as novas contagens.' : '') +
+         (pagina.aviso90 && pagina.feitos.length > 0 ? `. ${pagina.aviso90}` : ''));
   pagina.refez90 = false;
   mostrarAchados();
   if (pagina.resumo) mostrarResumo(pagina.resumo);
@@ -659,7 +661,11 @@ function eBytes(e) {
 // Record 90 of the file now, as the library makes it from the counts: the closing
 // lines of record 90 are replaced (or added at the end).
 function passosDoRegistro90() {
-  if (!pagina.contadores) return [];
+  if (!pagina.contadores) {
+    // The counts come with the summary, after the whole check; a cancelled check has none.
+    pagina.aviso90 = 'O registro 90 não foi refeito: as contagens das linhas vêm com a verificação do arquivo aberto, que não terminou.';
+    return [];
+  }
   const r = chamar('web_registro90', linhaCabeca(), pagina.uf, pagina.contadores);
   if (r.erro !== undefined) {
     pagina.aviso90 = `O registro 90 não foi refeito: ${r.erro}`;

@@ -516,6 +516,8 @@ Repair repair(Session& session, std::string_view bytes, RepairOptions options, s
     Round step(lines, j.findings, options, tables);
     if (!step.run()) break;
     changed = true;
+    const bool only_line_ends = std::all_of(step.changes.begin(), step.changes.end(),
+                                            [](const Change& c) { return c.fix->id == "FIM-DE-LINHA"; });
     for (Change& c : step.changes) r.changes.push_back(std::move(c));
     std::string next = joined(step.out);
     kept.push_back(std::move(step.texts));
@@ -523,6 +525,15 @@ Repair repair(Session& session, std::string_view bytes, RepairOptions options, s
     current = std::move(next);
     // `lines` points into the texts kept and into the input; the next round reads
     // `current` through them, which holds the same text.
+    if (only_line_ends) {
+      // The same texts on the same line numbers: the checker's judgement is the one it
+      // gave, but for the line ends (a test holds this against judging the output).
+      std::erase_if(j.findings, [](const Finding& f) { return f.rule->id == "CRLF"; });
+      j.errors = static_cast<std::size_t>(std::count_if(j.findings.begin(), j.findings.end(),
+                                                        [](const Finding& f) { return f.severity == Severity::Erro; }));
+      j.warnings = j.findings.size() - j.errors;
+      continue;
+    }
     j = judge(session, tables, current, options.estrito);
   }
   if (changed) r.bytes = std::move(current);

@@ -324,7 +324,10 @@ TEST(Corrigir, RealFiles) {
     } else {
       EXPECT_EQ(r.bytes, bytes);
     }
-    EXPECT_EQ(r.pending.size(), findings(r.bytes).size());
+    // What is left is what validar finds in the output, finding for finding.
+    std::vector<Finding> left;
+    for (const Pending& p : r.pending) left.push_back(p.finding);
+    EXPECT_EQ(listed(left), listed(findings(r.bytes)));
     const Repair again = repaired(r.bytes);
     EXPECT_EQ(again.bytes, r.bytes);
     EXPECT_TRUE(again.changes.empty());

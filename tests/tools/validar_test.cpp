@@ -1,8 +1,11 @@
 // `escriturador validar` and `escriturador ler`, run as a user runs them: on the files
 // `gerar` writes from every example, and on those files with one fault each.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -327,7 +331,8 @@ TEST_F(Reading, Utf8FilesAndUsage) {
 
   EXPECT_EQ(run({"validar"}).status, 2);
   EXPECT_EQ(run({"validar", "nao-existe.txt"}).status, 2);
-  EXPECT_EQ(run({"validar", "."}).status, 2);
+  fs::create_directory(dir_ / "vazia");
+  EXPECT_EQ(run({"validar", "vazia"}).status, 2);  // a folder with nothing to check
   EXPECT_EQ(run({"validar", "--utf8", "--cp1252", "utf8.txt"}).status, 2);
   EXPECT_EQ(run({"ler", "utf8.txt"}).status, 2);  // no -o
   Outcome same = run({"ler", "utf8.txt", "-o", "utf8.txt"});
@@ -370,6 +375,270 @@ TEST_F(Reading, LerWritesNothingWhenItReportsAFinding) {
   r = run({"ler", "utf8.txt", "-o", "entrada.txt", "--utf8"});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(read_file(dir_ / "entrada.txt"), "anterior");
+}
+
+}  // namespace
+
+// Many files at once: each file's report is the one `validar` gives it alone, printed
+// whole and in the order given, whatever order the threads finish in.
+namespace {
+
+// A SINTEGRA file of the example's head and `invoices` record 50 lines, one in `every`
+// with a wrong CNPJ check digit (a finding each), closed by the example's record 90.
+std::string many_invoices(const std::vector<std::string>& example, std::size_t invoices, std::size_t every) {
+  std::vector<std::string> fifties;
+  for (const std::string& l : example)
+    if (l.starts_with("50")) fifties.push_back(l);
+  std::vector<std::string> lines(example.begin(), example.begin() + 2);
+  for (std::size_t i = 0; i < invoices; ++i) {
+    std::string line = fifties[i % fifties.size()];
+    if (i % every == 0) line[15] = line[15] == '9' ? '0' : static_cast<char>(line[15] + 1);
+    lines.push_back(line);
+  }
+  lines.push_back(example.back());
+  return join_crlf(lines);
+}
+
+// The erros a summary line counts ("...; 2 erros, 0 avisos encontrados").
+std::string errors_in(const std::string& summary) {
+  std::smatch m;
+  return std::regex_search(summary, m, std::regex("; ([0-9]+) erros?, ")) ? m[1].str() : "0";
+}
+
+std::string first_line_with(const std::string& text, const std::string& part) {
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);)
+    if (line.find(part) != std::string::npos) return line;
+  return {};
+}
+
+class ManyFiles : public Reading {
+ protected:
+  void SetUp() override {
+    Reading::SetUp();
+    example_ = generated("loja-janeiro-2013.txt");
+    write_file(dir_ / "grande.txt", many_invoices(example_, 30000, 25));
+    std::vector<std::string> bad = example_;
+    bad[2][15] = bad[2][15] == '9' ? '0' : static_cast<char>(bad[2][15] + 1);
+    write_file(dir_ / "ruim.txt", join_crlf(bad));
+    write_file(dir_ / "limpo.txt", join_crlf(example_));
+    write_file(dir_ / "ecf.txt", join_crlf(generated("ecf.txt")));
+  }
+
+  // What `validar` prints for one file alone, findings and summary.
+  Outcome alone(const std::string& file, const std::vector<std::string>& options = {}) {
+    std::vector<std::string> args{"validar"};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(file);
+    return run(args);
+  }
+
+  std::vector<std::string> example_;
+};
+
+TEST_F(ManyFiles, EachFileIsPrintedWholeInTheOrderGiven) {
+  // The large file first finishes last on two threads; last, it is started last.
+  const std::vector<std::vector<std::string>> orders{
+      {"grande.txt", "ruim.txt", "limpo.txt", "ecf.txt"}, {"ruim.txt", "ecf.txt", "limpo.txt", "grande.txt"}};
+  for (const auto& files : orders) {
+    std::string expected_out;
+    std::vector<std::string> summaries;
+    for (const std::string& f : files) {
+      Outcome one = alone(f);
+      expected_out += one.out;
+      summaries.push_back(one.err);
+    }
+    for (const char* jobs : {"-j2", "-j1", "-j8"}) {
+      SCOPED_TRACE(files.front() + " first, " + jobs);
+      std::vector<std::string> args{"validar", jobs};
+      args.insert(args.end(), files.begin(), files.end());
+      Outcome r = run(args);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, expected_out);
+      // Each file's summary, in order, then the table with one row per file.
+      std::size_t at = 0;
+      for (const std::string& summary : summaries) {
+        std::size_t found = r.err.find(summary, at);
+        ASSERT_NE(found, std::string::npos) << summary << "\nin:\n" << r.err;
+        at = found + summary.size();
+      }
+      const std::string table = r.err.substr(at);
+      EXPECT_TRUE(table.starts_with("arquivo ")) << table;
+      for (const std::string& f : files) EXPECT_NE(first_line_with(table, f + " "), "") << table;
+      for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string row = first_line_with(table, files[i] + " ");
+        const std::string errors = errors_in(summaries[i]);
+        EXPECT_TRUE(std::regex_search(row, std::regex(" " + errors + " +0  " + (errors == "0" ? "aceito" : "recusado") + "$")))
+            << row << " / " << summaries[i];
+      }
+      EXPECT_NE(first_line_with(table, "grande.txt ").find(" 30003 "), std::string::npos) << table;
+      EXPECT_TRUE(first_line_with(table, "ecf.txt ").ends_with("  aceito")) << table;
+      EXPECT_TRUE(table.ends_with("4 arquivos, 30119 linhas: 2 aceitos, 2 recusados, 0 não lidos\n")) << table;
+    }
+  }
+}
+
+TEST_F(ManyFiles, AFileThatCannotBeReadIsNamedAndTheOthersGoOn) {
+  Outcome r = run({"validar", "ruim.txt", "falta.txt", "limpo.txt"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, alone("ruim.txt").out);
+  const std::size_t bad = r.err.find("ruim.txt: 46 linhas lidas");
+  const std::size_t missing = r.err.find("falta.txt: não foi possível ler: ");
+  const std::size_t clean = r.err.find("limpo.txt: 46 linhas lidas");
+  EXPECT_LT(bad, missing) << r.err;
+  EXPECT_LT(missing, clean) << r.err;
+  EXPECT_NE(clean, std::string::npos) << r.err;
+  EXPECT_TRUE(first_line_with(r.err, "falta.txt  ").ends_with("-      -       -  não lido")) << r.err;
+  EXPECT_TRUE(first_line_with(r.err, "limpo.txt  ").ends_with("  aceito")) << r.err;
+}
+
+TEST_F(ManyFiles, AFolderIsItsFilesInNameOrder) {
+  const fs::path month = dir_ / "mes";
+  fs::create_directories(month / "sub");
+  write_file(month / "c.txt", join_crlf(generated("ecf.txt")));
+  fs::copy_file(dir_ / "ruim.txt", month / "a.txt");
+  fs::copy_file(dir_ / "limpo.txt", month / "B.txt");
+  write_file(month / ".oculto", "not a fiscal file\n");
+  write_file(month / "sub" / "d.txt", "not a fiscal file\n");
+  Outcome r = run({"validar", "mes"});
+  EXPECT_EQ(r.status, 1);
+  const std::string bad = alone("ruim.txt").out;
+  EXPECT_EQ(r.out, std::regex_replace(bad, std::regex("ruim\\.txt"), "mes/a.txt"));
+  const std::size_t b = r.err.find("mes/B.txt: 46 linhas lidas");
+  const std::size_t a = r.err.find("mes/a.txt: 46 linhas lidas");
+  const std::size_t c = r.err.find("mes/c.txt: 24 linhas lidas");
+  EXPECT_LT(b, a) << r.err;  // byte order: capitals first
+  EXPECT_LT(a, c) << r.err;
+  EXPECT_NE(c, std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("oculto"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("d.txt"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("3 arquivos, "), std::string::npos) << r.err;
+
+  // A folder beside files; an empty folder is named as giving nothing.
+  fs::create_directory(dir_ / "vazia");
+  r = run({"validar", "limpo.txt", "vazia", "mes"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("vazia: a pasta não tem arquivos\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("mes/c.txt: 24 linhas lidas"), std::string::npos) << r.err;
+}
+
+TEST_F(ManyFiles, ExitCodesAndOptionsOverEveryFile) {
+  // An invoice cancelled with values: an aviso only.
+  const std::string input =
+      "|10|11.222.333/0001-81|110.042.490.114|LOJA EXEMPLO LTDA|SAO PAULO|SP|1133334444|01012013|31012013|3|3|1|\n"
+      "|11|RUA DAS FLORES|12||CENTRO|01001000|MARIA DA SILVA|1133334444|\n"
+      "|50|07351962000134|647381200112|07012013|SP|01|1|8812|1102|T|732,00|732,00|51,24|0,00|0,00|7,00|S|\n";
+  write_file(dir_ / "entrada.txt", input);
+  ASSERT_EQ(run({"gerar", "entrada.txt", "-o", "aviso.txt"}).status, 0);
+  write_file(dir_ / "limpo-utf8.txt", utf8_of(read_file(dir_ / "limpo.txt")));
+
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"limpo.txt", "ecf.txt"}, 0},
+      {{"limpo.txt", "ruim.txt"}, 1},
+      {{"aviso.txt", "limpo.txt"}, 0},
+      {{"--avisos-sao-erros", "aviso.txt", "limpo.txt"}, 1},
+      {{"ruim.txt", "falta.txt"}, 2},
+      {{"falta.txt", "limpo.txt"}, 2},
+      {{"limpo-utf8.txt", "limpo-utf8.txt"}, 1},
+      {{"--utf8", "limpo-utf8.txt", "limpo-utf8.txt"}, 0},
+      {{"-j", "0", "limpo.txt", "ecf.txt"}, 2},
+      {{"-j", "x", "limpo.txt"}, 2},
+      {{"-j1", "-j", "2", "limpo.txt"}, 2},
+      {{"-j", "3", "limpo.txt"}, 0},  // one file: as ever
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"validar"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, c.status) << r.err;
+  }
+
+  // --estrito and --avisos-sao-erros reach every file as they reach one.
+  Outcome strict = run({"validar", "--estrito", "--avisos-sao-erros", "aviso.txt", "ruim.txt"});
+  EXPECT_EQ(strict.out, alone("aviso.txt", {"--estrito"}).out + alone("ruim.txt", {"--estrito"}).out);
+  EXPECT_TRUE(first_line_with(strict.err, "aviso.txt  ").ends_with("  recusado")) << strict.err;
+  EXPECT_TRUE(first_line_with(run({"validar", "aviso.txt", "ecf.txt"}).err, "aviso.txt  ").ends_with("  aceito"));
+}
+
+TEST_F(ManyFiles, JsonIsOneDocumentWithAnArrayPerFile) {
+  if (std::system("python3 -c 'import json' >/dev/null 2>&1") != 0) GTEST_SKIP() << "no python3";
+  Outcome r = run({"validar", "--json", "ruim.txt", "falta.txt", "grande.txt", "ecf.txt"});
+  EXPECT_EQ(r.status, 2);
+  write_file(dir_ / "many.json", r.out);
+  write_file(dir_ / "ruim.json", alone("ruim.txt", {"--json"}).out);
+  write_file(dir_ / "grande.json", alone("grande.txt", {"--json"}).out);
+  const std::string errors = errors_in(alone("ruim.txt").err) + " " + errors_in(alone("grande.txt").err);
+  // Every member of every file's object, and each file's findings as --json gives them alone.
+  const std::string script =
+      "import json,sys\n"
+      "d = json.load(open('many.json', encoding='utf-8'))\n"
+      "keys = ['arquivo', 'achados', 'linhas', 'erros', 'avisos', 'resultado', 'problema']\n"
+      "assert [list(f) for f in d] == [keys] * 4, [list(f) for f in d]\n"
+      "assert [f['arquivo'] for f in d] == ['ruim.txt', 'falta.txt', 'grande.txt', 'ecf.txt']\n"
+      "assert [f['resultado'] for f in d] == ['recusado', 'não lido', 'recusado', 'aceito']\n"
+      "bad, large = map(int, sys.argv[1:])\n"
+      "assert [f['erros'] for f in d] == [bad, 0, large, 0] and [f['linhas'] for f in d] == [46, 0, 30003, 24]\n"
+      "assert d[0]['achados'] == json.load(open('ruim.json', encoding='utf-8'))\n"
+      "assert d[2]['achados'] == json.load(open('grande.json', encoding='utf-8'))\n"
+      "assert d[1]['achados'] == [] and d[3]['achados'] == []\n"
+      "assert d[1]['problema'].startswith('não foi possível ler: ') and d[0]['problema'] is None\n";
+  write_file(dir_ / "shape.py", script);
+  const std::string command = "cd " + shell_quote(dir_.string()) + " && python3 shape.py " + errors + " 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << r.out.substr(0, 2000);
+}
+
+// Ctrl-C in the middle of many files: the reports printed are whole, the rest not begun.
+TEST_F(ManyFiles, AnInterruptionLeavesOnlyWholeReports) {
+  const std::string block = alone("grande.txt").out;
+  ASSERT_GT(block.size(), std::size_t{64} << 10);  // kept in a temporary file while it waits
+  constexpr int kFiles = 30;
+  std::vector<std::string> args{ESCRITURADOR_PROGRAM, "validar", "-j", "2"};
+  for (int i = 0; i < kFiles; ++i) args.push_back("grande.txt");
+  const fs::path out = dir_ / "interrompido-out.txt";
+  const fs::path err = dir_ / "interrompido-err.txt";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (chdir(dir_.c_str()) != 0) _exit(127);
+    const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (o < 0 || e < 0 || dup2(o, 1) < 0 || dup2(e, 2) < 0) _exit(127);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  // Once the first report is out, Ctrl-C.
+  for (int waited = 0; waited < 6000; ++waited) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(out, ec);
+    if (!ec && size >= block.size()) break;
+    usleep(10000);
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the run ended before it was interrupted: " << status;
+  EXPECT_EQ(WTERMSIG(status), SIGINT);
+  const std::string printed = read_file(out);
+  const std::size_t whole = printed.size() / block.size();
+  EXPECT_GE(whole, 1u);
+  EXPECT_LT(whole, std::size_t{kFiles});
+  std::string expected;
+  for (std::size_t i = 0; i < whole; ++i) expected += block;
+  EXPECT_TRUE(printed == expected) << "not whole reports: " << printed.size() << " bytes, a report has " << block.size();
+  const std::string messages = read_file(err);
+  EXPECT_TRUE(messages.ends_with("escriturador: interrompido; saíram os relatórios de " + std::to_string(whole) +
+                                 " dos 30 arquivos, cada um inteiro\n"))
+      << messages.substr(messages.size() > 500 ? messages.size() - 500 : 0);
 }
 
 }  // namespace

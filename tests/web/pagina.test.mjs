@@ -349,6 +349,7 @@ try {
 
   // Repair: with every change accepted, the page's repaired file is `corrigir`'s output
   // byte for byte, for the planted files of the repair tests and of the checker's.
+  let comReparo = null;  // a file with changes and points to decide, for axe-core too
   if (!(await pagina.$eval('#aba-corrigir', (b) => b.hidden))) {
     const doReparo = [];
     if (opcoes.reparos) {
@@ -365,7 +366,7 @@ try {
       return pagina.evaluate(() => window.escriturador.reparo.resposta);
     }
     let comparados = 0, maisMudancas = null, paraTela = null;
-    for (const nome of [...doReparo, ...casos.filter((n) => !n.endsWith('.arquivo.txt'))]) {
+    for (const nome of [...doReparo, ...casos]) {
       const saida = path.join(arquivos, `${nome}.corrigido`);
       fs.rmSync(saida, { force: true });
       const r = programa(['corrigir', nome, '-o', saida], arquivos);
@@ -404,6 +405,7 @@ try {
     // Applied, one change turned down, saved: the saved file is the repair but that change.
     if (maisMudancas) {
       if (paraTela) {
+        comReparo = paraTela.nome;
         await abrir(paraTela.nome);
         await corrigirNaPagina();
         await pagina.screenshot({ path: path.join(opcoes.saida, 'corrigir.png') });
@@ -443,11 +445,18 @@ try {
 
   // Accessibility: axe-core on each view; a serious or critical violation fails.
   {
-    await abrir('data-plantada.txt');
+    await abrir(comReparo || 'data-plantada.txt');
     await pagina.addScriptTag({ path: require.resolve('axe-core/axe.min.js') });
     for (const aba of ['achados', 'linhas', 'corrigir', 'resumo', 'gerar']) {
       if (await pagina.$eval(`#aba-${aba}`, (b) => b.hidden)) continue;
       await pagina.evaluate((a) => document.getElementById(`aba-${a}`).click(), aba);
+      // Each view as it is used: the form of a new line open, the repair's changes shown.
+      if (aba === 'linhas') await pagina.click('#nova-linha');
+      if (aba === 'corrigir') {
+        const antes = await pagina.evaluate(() => document.body.dataset.corrigido || '');
+        await pagina.click('#botao-corrigir');
+        await pagina.waitForFunction((a) => (document.body.dataset.corrigido || '') !== a, { timeout: 120000 }, antes);
+      }
       await new Promise((r) => setTimeout(r, 200));
       const graves = await pagina.evaluate(async () => (await window.axe.run(document, { resultTypes: ['violations'], preload: false }))
         .violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -528,6 +537,19 @@ try {
     const noDocumento = await pagina.$$eval('#lista-linhas [role=option]', (l) => l.length);
     if (noDocumento > 200) falha(`${linhas} linhas: ${noDocumento} linhas no documento`);
     else passou(`${linhas} linhas: só ${noDocumento} linhas no documento`);
+    // The check shows its progress and can be cancelled; the lines stay to be seen.
+    {
+      await entrada.uploadFile(path.join(arquivos, grande));
+      await pagina.waitForFunction(() => Number(document.getElementById('progresso').value) > 0, { timeout: 300000 });
+      const antes = await pronto();
+      await pagina.keyboard.press('Escape');
+      const depois = await pagina.evaluate(() => ({ estado: document.getElementById('estado').textContent,
+        andamento: document.getElementById('andamento').hidden, linhas: window.escriturador.linhas.length }));
+      await pagina.evaluate(() => { document.getElementById('arquivo').value = ''; });
+      if (!/cancelada/.test(depois.estado) || !depois.andamento || depois.linhas < linhas - 2 || (await pronto()) === antes)
+        falha(`cancelar a verificação: ${JSON.stringify(depois)}`);
+      else passou(`cancelar a verificação com Esc, depois do progresso: ${depois.estado}`);
+    }
     console.log(`velocidade: ${linhas} linhas, validar ${nativo.toFixed(0)} ms e ${memoriaNativa.toFixed(0)} MiB; ` +
                 `página ${naPagina} ms até os problemas (verificação no worker ${tempo.toFixed(0)} ms), ` +
                 `${(pico - base).toFixed(0)} MiB a mais no navegador: ${(naPagina / nativo).toFixed(2)}x o programa (meta: até 3x)`);
