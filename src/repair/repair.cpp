@@ -20,6 +20,9 @@ constexpr int kMostRounds = 4;
 constexpr std::string_view kTotalsType = "90";
 constexpr std::string_view kHeadType = "10";
 constexpr std::string_view kSecondType = "11";
+// Record 90 repeats record 10's CNPJ and state registration, columns 3 to 30.
+constexpr std::size_t kTaxpayerAt = 2;
+constexpr std::size_t kTaxpayerWidth = 28;
 
 struct Line {
   std::string_view text;  // without its line break
@@ -447,7 +450,9 @@ bool Round::totals(std::size_t dropped) {
     if (!b.accepted) break;
     lines.push_back(std::move(b.text));
   }
-  if (lines.empty()) return false;
+  // The library writes record 10's state registration in its own form; record 90 copies
+  // record 10 as the file has it, so the two must be the same text.
+  if (lines.empty() || lines[0].substr(kTaxpayerAt, kTaxpayerWidth) != head_line.substr(kTaxpayerAt, kTaxpayerWidth)) return false;
   bool same = old.size() == lines.size() && old.back() + 1 == out.size();
   for (std::size_t k = 0; same && k < old.size(); ++k) same = out[old[k]].text == lines[k];
   if (same) return false;

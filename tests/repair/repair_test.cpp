@@ -288,6 +288,20 @@ TEST(Corrigir, FiscalPrinterFileGetsItsLineEndsOnly) {
   EXPECT_TRUE(kept.changes.empty());
 }
 
+// Record 10's state registration with a character the library drops: record 90, which
+// repeats record 10 as written, is not written in the library's form of it.
+TEST(Corrigir, RecordNinetyOnlyWhereItCopiesRecordTen) {
+  Lines lines = split_lines(kClean);
+  lines[0][28] = '?';  // the registration's first filling blank
+  lines.pop_back();
+  const std::string bad = join(lines);
+  const Repair r = repaired(bad);
+  EXPECT_EQ(r.bytes, bad);
+  const auto left = by_rule(findings(r.bytes));
+  EXPECT_EQ(left.count("R90-10"), 0u);
+  EXPECT_EQ(left.count("R90-FIM"), 1u) << listed(findings(r.bytes));
+}
+
 TEST(Corrigir, FilesItDoesNotTouch) {
   for (const std::string& bytes : {std::string(), std::string("\x7f" "ELF\0\0\1"), std::string(5000, 'A') + "\r\n"}) {
     const Repair r = repaired(bytes);
