@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -148,6 +149,10 @@ void BM_Gerar(benchmark::State& state) {
   const std::vector<std::string> gerar{kProgram, "gerar", input.string(), "-o", output.string()};
   const std::vector<std::string> iconv{"iconv", "-f", "UTF-8", "-t", "CP1252", input.string(), "-o", converted.string()};
 
+  std::vector<std::string> before;
+  if (const char* earlier = std::getenv("ESCRITURADOR_GERAR_ANTES"); earlier != nullptr && *earlier != '\0')
+    before = {earlier, "gerar", input.string(), "-o", (inputs.dir() / "antes.txt").string()};
+
   // Once before timing: both must do their work, or their times mean nothing.
   if (Run r = run(gerar, env, messages); !succeeded(r)) {
     state.SkipWithError(("escriturador gerar failed: " + first_line(messages)).c_str());
@@ -163,13 +168,22 @@ void BM_Gerar(benchmark::State& state) {
     return;
   }
 
-  Run total_gerar, total_iconv;
+  Run total_gerar, total_iconv, total_before;
   for (auto _ : state) {
     Run g = run(gerar, env, messages);
     Run i = run(iconv, env, messages);
     if (!succeeded(g) || !succeeded(i)) {
       state.SkipWithError("a run failed while timed");
       return;
+    }
+    if (!before.empty()) {
+      Run b = run(before, env, messages);
+      if (!succeeded(b)) {
+        state.SkipWithError("the earlier program failed");
+        return;
+      }
+      total_before.cpu_s += b.cpu_s;
+      total_before.max_rss_kb = std::max(total_before.max_rss_kb, b.max_rss_kb);
     }
     total_gerar.cpu_s += g.cpu_s;
     total_gerar.wall_s += g.wall_s;
@@ -187,6 +201,11 @@ void BM_Gerar(benchmark::State& state) {
   state.counters["wall_ratio"] = total_gerar.wall_s / total_iconv.wall_s;
   state.counters["gerar_max_rss_kb"] = static_cast<double>(total_gerar.max_rss_kb);
   state.counters["iconv_max_rss_kb"] = static_cast<double>(total_iconv.max_rss_kb);
+  if (!before.empty()) {
+    state.counters["antes_cpu_s"] = total_before.cpu_s / n;
+    state.counters["ratio_antes"] = total_gerar.cpu_s / total_before.cpu_s;
+    state.counters["antes_max_rss_kb"] = static_cast<double>(total_before.max_rss_kb);
+  }
   struct rusage self {};
   getrusage(RUSAGE_SELF, &self);
   state.counters["bench_rss_kb"] = static_cast<double>(self.ru_maxrss);

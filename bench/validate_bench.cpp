@@ -71,11 +71,11 @@ class ReferenceDir {
   esc::Session session_;
 };
 
-// The published CFOP table (619 codes) as cfop.res; its codes, in file order.
+// The project's CFOP table (data/cfop.res, the published 619 codes); its codes, in file order.
 std::vector<std::string> WriteCfopTable(ReferenceDir& dir) {
-  std::ifstream in(fs::path(__FILE__).parent_path() / "../../shared/data/cfop.txt", std::ios::binary);
+  std::ifstream in(fs::path(ESCRITURADOR_SOURCE_DIR) / "data" / "cfop.res", std::ios::binary);
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  dir.Write("cfop.res", esc::Utf8ToAnsi(text));
+  dir.Write("cfop.res", text);
   std::vector<std::string> codes;
   for (std::size_t at = text.find('\n'); at != std::string::npos && at + 5 < text.size();
        at = text.find('\n', at + 1))

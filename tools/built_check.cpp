@@ -8,7 +8,11 @@ BuiltFileCheck::BuiltFileCheck(const std::filesystem::path& tables) {
   esc::Inicia_SIntegra(session_, tables);
   session_.cfop.set_recheck_interval(std::chrono::hours(24));
   session_.ncm.set_recheck_interval(std::chrono::hours(24));
-  checker_ = std::make_unique<esc::Checker>(session_, esc::CheckOptions{},
+  // The lines are the loaded library's own, built a moment ago: their fields' checks are
+  // not run again here. That library is a second copy of this program's core (the
+  // program links the core for its tables): both come from one build, and the layout of
+  // each line is still judged here, so a library of other layouts would not pass.
+  checker_ = std::make_unique<esc::Checker>(session_, esc::CheckOptions{.library_built = true},
                                             [this](const esc::Finding& f) { found_.push_back(f); });
 }
 

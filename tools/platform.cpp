@@ -444,6 +444,9 @@ void end_interrupted(int signal, const std::string& message) {
   std::fflush(stdout);
   if (g_terminal != 0) write_stderr("\n");
   write_stderr(message + "\n");
+#if defined(_WIN32)
+  restore_console_mode();
+#endif
   std::signal(signal, SIG_DFL);
   std::raise(signal);
   std::_Exit(128 + signal);  // where raising it does not end the program

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "check/check.hpp"
+#include "check/json.hpp"
 #include "file_lines.hpp"
 #include "platform.hpp"
 #include "session/session.hpp"
@@ -33,23 +34,7 @@ constexpr std::size_t kKeptInMemory = std::size_t{64} << 10;
 // Files checked ahead of the one being printed, at most: what waits stays bounded.
 constexpr std::size_t kMostAhead = 256;
 
-std::string json_string(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    auto b = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out.push_back('\\');
-      out.push_back(c);
-    } else if (b < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", b);
-      out += buffer;
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out + "\"";
-}
+using esc::json_string;
 
 // Where a file's report goes: straight to a stream, or kept whole until its turn.
 class Block {
@@ -136,13 +121,9 @@ class Report {
     clear_progress();
     ++count_;
     const std::string_view id = f.rule != nullptr ? f.rule->id : std::string_view{};
-    const std::string_view severity = esc::severity_name(f.severity);
     if (json_) {
       std::string out = (count_ == 1 ? "[\n" : ",\n") + indent_;
-      out += "{\"arquivo\": " + json_string(file_) + ", \"linha\": " + std::to_string(f.line) +
-             ", \"coluna\": " + std::to_string(f.column) + ", \"registro\": " + json_string(f.record) +
-             ", \"campo\": " + json_string(f.field) + ", \"mensagem\": " + json_string(f.message) +
-             ", \"regra\": " + json_string(id) + ", \"severidade\": " + json_string(severity) + "}";
+      out += esc::finding_json(file_, f);
       out_.write(out);
       return;
     }

@@ -49,6 +49,10 @@ struct Finding {
 struct CheckOptions {
   bool utf8 = false;     // the lines are UTF-8 rather than Windows-1252
   bool estrito = false;  // also say where a field differs from how Escriturador writes it
+  // The lines are the library's own, as its record builders have just written them
+  // (gerar): their fields' checks are not run again. Their layout, and every rule of the
+  // file as a whole, are judged as for any file.
+  bool library_built = false;
 };
 
 class Checker {

@@ -1,6 +1,7 @@
 #include "check/lines.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "format/ansi.hpp"
@@ -12,8 +13,15 @@ namespace {
 constexpr std::size_t kBufferBytes = std::size_t{1} << 16;
 
 // The five bytes Windows-1252 leaves unassigned.
-bool unassigned(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
-bool control(unsigned char b) { return b < 0x20 || b == 0x7F; }
+constexpr bool unassigned(unsigned char b) { return b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D; }
+constexpr bool control(unsigned char b) { return b < 0x20 || b == 0x7F; }
+
+// The bytes that are not text in a Windows-1252 file.
+constexpr std::array<bool, 256> kNotText = [] {
+  std::array<bool, 256> t{};
+  for (unsigned b = 0; b < 256; ++b) t[b] = control(static_cast<unsigned char>(b)) || unassigned(static_cast<unsigned char>(b));
+  return t;
+}();
 
 std::string hex_byte(unsigned char b) {
   constexpr char kDigits[] = "0123456789ABCDEF";
@@ -138,9 +146,12 @@ void decode_line(std::string_view bytes, bool utf8, Decoded& d) {
     return;
   }
   d.text.assign(bytes);
+  bool any = false;
+  for (char c : bytes) any |= kNotText[static_cast<unsigned char>(c)];
+  if (!any) return;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
-    if (control(b) || unassigned(b)) {
+    if (kNotText[b]) {
       d.problem = "o byte " + hex_byte(b) +
                   (control(b) ? " é um caractere de controle, não texto" : " não é um caractere de Windows-1252");
       d.column = i + 1;

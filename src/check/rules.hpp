@@ -23,7 +23,7 @@ struct Rule {
 
 // Every rule, in the order `validar --regras` prints them.
 std::span<const Rule> all_rules();
-// The rule `id`; every id the checker uses is in the table (checked at compile time).
+// The rule `id`; every id the checker uses is in the table (each rule has a test case).
 const Rule& rule(std::string_view id);
 
 }  // namespace esc

@@ -73,13 +73,21 @@ std::string AnsiToUtf8(std::string_view s) {
   return out;
 }
 
+// Well-formed UTF-8 as Unicode defines it: no overlong forms, no surrogates, nothing
+// past U+10FFFF (what a JSON reader or a browser takes as text).
 bool is_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
     auto b = static_cast<unsigned char>(s[i]);
-    std::size_t extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : 4;
+    std::size_t extra = b < 0x80 ? 0 : b < 0xC2 ? 4 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : b < 0xF5 ? 3 : 4;
     if (extra > 3 || s.size() - i <= extra) return false;
     for (std::size_t k = 1; k <= extra; ++k)
       if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+    if (extra >= 2) {
+      auto second = static_cast<unsigned char>(s[i + 1]);
+      if ((b == 0xE0 && second < 0xA0) || (b == 0xED && second > 0x9F) || (b == 0xF0 && second < 0x90) ||
+          (b == 0xF4 && second > 0x8F))
+        return false;
+    }
     i += extra + 1;
   }
   return true;

@@ -47,6 +47,22 @@ void write_kept(char* p, const CharTable& keep, std::string_view s, int width, c
   if (width <= 0) return;
   const std::size_t w = static_cast<std::size_t>(width);
   auto kept = [&](char c) { return keep[static_cast<unsigned char>(c)]; };
+  // Most values keep every character and fit: one pass to see it, then a copy.
+  if (s.size() <= w) {
+    bool all = true;
+    for (char c : s) all &= kept(c);
+    if (all) {
+      const std::size_t n = s.size();
+      if (right_aligned) {
+        std::memset(p, fill, w - n);
+        if (n > 0) std::memcpy(p + (w - n), s.data(), n);
+      } else {
+        if (n > 0) std::memcpy(p, s.data(), n);
+        std::memset(p + n, fill, w - n);
+      }
+      return;
+    }
+  }
   if (right_aligned) {
     // Counted first, so that each kept character is written once, in its place.
     std::size_t n = 0, end = 0;

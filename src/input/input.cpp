@@ -79,8 +79,10 @@ bool split_input_line(std::string_view line, std::vector<std::string_view>& part
   std::size_t start = 1;
   bool closed = false;
   for (std::size_t at = 1; at < line.size();) {
-    const std::size_t stop = line.find_first_of("|\\", at);
-    if (stop == std::string_view::npos) break;  // no closing bar
+    // A plain loop: find_first_of looks each character up in the set with a call of its own.
+    std::size_t stop = at;
+    while (stop < line.size() && line[stop] != '|' && line[stop] != kEscape) ++stop;
+    if (stop == line.size()) break;  // no closing bar
     if (line[stop] == '|') {
       parts.push_back(line.substr(start, stop - start));
       start = at = stop + 1;

@@ -14,6 +14,12 @@ constexpr std::size_t kCpfDigits = 11;
 
 Verdict pass_if(bool ok) { return ok ? Verdict::Pass : Verdict::Fail; }
 
+std::size_t digits_in(std::string_view s) {
+  std::size_t n = 0;
+  for (char c : s) n += c >= '0' && c <= '9';
+  return n;
+}
+
 bool all_zeros(std::string_view number) {
   return number.find_first_not_of('0') == std::string_view::npos;
 }
@@ -72,7 +78,7 @@ Verdict cnpj_cpf(const Context& ctx, const Check& c) {
   // reads the first eleven of a longer one, which the line would then hold zero-filled
   // as a number that is neither that CPF nor a valid CNPJ.
   std::string_view raw = ctx.raw[c.field];
-  bool cpf = RemoveInvalid(kDigits, raw).size() == kCpfDigits && Verifica_CPF(raw);
+  bool cpf = digits_in(raw) == kCpfDigits && Verifica_CPF(raw);
   return pass_if(Verifica_CNPJ(ctx.field(c.field)) || cpf);
 }
 
@@ -87,7 +93,7 @@ Verdict taxpayer_cnpj_or_cpf(const Context& ctx, const Check& c) {
 Verdict cnpj_cpf_formatted(const Context& ctx, const Check& c) {
   // As in cnpj_cpf, a CPF is eleven digits and no more.
   std::string_view v = ctx.field(c.field);
-  bool cpf = RemoveInvalid(kDigits, v).size() == kCpfDigits && Verifica_CPF(v);
+  bool cpf = digits_in(v) == kCpfDigits && Verifica_CPF(v);
   return pass_if(Verifica_CNPJ(v) || cpf);
 }
 

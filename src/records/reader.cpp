@@ -1,6 +1,7 @@
 #include "records/reader.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "validate/identifiers.hpp"
 
@@ -18,28 +19,34 @@ std::string_view trim_right(std::string_view s) {
   return s;
 }
 
-// The argument a field's text in the line comes from.
-std::string argument_of(const Field& f, std::string_view text) {
+constexpr std::size_t kDateWidth = 8;
+
+// The argument a field's text in the line comes from: a view of the text, or of `date`
+// (kDateWidth bytes) for a date turned back.
+std::string_view argument_view(const Field& f, std::string_view text, char* date) {
   switch (f.form) {
     case Form::Text:
     case Form::InscEst:
-    case Form::TextOrNumber: return std::string(trim_right(text));
+    case Form::TextOrNumber: return trim_right(text);
     case Form::Date:
       // AAAAMMDD -> ddmmaaaa; anything else stands as it is and shows as out of form.
-      if (text.size() == 8) return std::string(text.substr(6, 2)).append(text.substr(4, 2)).append(text.substr(0, 4));
-      return std::string(text);
+      if (text.size() != kDateWidth) return text;
+      std::memcpy(date, text.data() + 6, 2);
+      std::memcpy(date + 2, text.data() + 4, 2);
+      std::memcpy(date + 4, text.data(), 4);
+      return {date, kDateWidth};
     case Form::Number:
       // A CPF goes into a CNPJ field zero-filled; the checks know it again only by its
       // eleven digits.
       if (f.width == kCnpjDigits && text.size() == kCnpjDigits && text.starts_with("000") &&
           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
           !Verifica_CNPJ(text) && Verifica_CPF(text.substr(kCnpjDigits - kCpfDigits)))
-        return std::string(text.substr(kCnpjDigits - kCpfDigits));
-      return std::string(text);
+        return text.substr(kCnpjDigits - kCpfDigits);
+      return text;
     case Form::Filler:
     case Form::Literal: break;
   }
-  return std::string(text);
+  return text;
 }
 
 std::size_t type_width(const Layout& l) { return l.type.size(); }
@@ -123,15 +130,25 @@ std::string_view field_text(const Layout& layout, std::size_t index, std::string
 std::vector<std::string> read_arguments(const Layout& layout, std::string_view line) {
   std::vector<std::string> args(arguments(layout));
   std::size_t at = type_width(layout);
+  char date[kDateWidth];
   for (const Field& f : layout.fields) {
     std::size_t width = width_of(f);
     if (f.arg != 0) {
       std::string_view text = at < line.size() ? line.substr(at, width) : std::string_view{};
-      args[f.arg - 1] = argument_of(f, text);
+      args[f.arg - 1] = argument_view(f, text, date);
     }
     at += width;
   }
   return args;
+}
+
+void argument_views(const Layout& layout, std::span<const std::string_view> fields, std::span<std::string_view> args,
+                    std::span<char> dates) {
+  for (std::size_t i = 0; i < layout.fields.size() && i < fields.size(); ++i) {
+    const Field& f = layout.fields[i];
+    if (f.arg != 0 && f.arg <= args.size() && (i + 1) * kDateWidth <= dates.size())
+      args[f.arg - 1] = argument_view(f, fields[i], dates.data() + i * kDateWidth);
+  }
 }
 
 std::string compose_line(const Layout& layout, std::span<const std::string> formatted) {

@@ -38,6 +38,12 @@ const Field* field_of_argument(const Layout& layout, std::size_t arg, std::size_
 // again shows the difference.
 std::vector<std::string> read_arguments(const Layout& layout, std::string_view line);
 
+// The same as views, with no copy: `fields` are the texts of the line's fields (by the
+// layout's field table), `args` gets one view per argument, and `dates` holds 8 bytes a
+// field, where a date's digits are turned back.
+void argument_views(const Layout& layout, std::span<const std::string_view> fields, std::span<std::string_view> args,
+                    std::span<char> dates);
+
 // The line the layout writes from formatted fields (as format_fields gives them).
 std::string compose_line(const Layout& layout, std::span<const std::string> formatted);
 

@@ -39,19 +39,20 @@ constexpr Range range_of(std::string_view item) {
   return {number(item.substr(0, dash)), number(item.substr(dash + 1))};
 }
 
-// Whether `value` is an item of the list. One pass, comparing byte by byte: the lists
-// are short codes, and a library call per item (find, memcmp) cost more than the work.
+// Whether `value` is an item of the list: where it occurs, bounded by commas or the ends.
+// One search for the value, rather than a comparison per item.
 bool in_list(std::string_view values, std::string_view value) {
-  std::size_t i = 0;  // the byte of `value` the current item matches up to; npos: no match
-  for (char c : values) {
-    if (c == ',') {
-      if (i == value.size()) return true;
-      i = 0;
-    } else if (i != std::string_view::npos) {
-      i = i < value.size() && value[i] == c ? i + 1 : std::string_view::npos;
-    }
+  if (value.empty()) {
+    // An empty item: a comma at either end, or two together.
+    return values.empty() || values.front() == ',' || values.back() == ',' ||
+           values.find(",,") != std::string_view::npos;
   }
-  return i == value.size();
+  if (value.find(',') != std::string_view::npos) return false;
+  for (std::size_t at = values.find(value); at != std::string_view::npos; at = values.find(value, at + 1)) {
+    const std::size_t end = at + value.size();
+    if ((at == 0 || values[at - 1] == ',') && (end == values.size() || values[end] == ',')) return true;
+  }
+  return false;
 }
 
 bool accepts_integer(std::string_view values, std::string_view value) {

@@ -18,9 +18,13 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "check/check.hpp"
 #include "escriturador.h"
+#include "records/catalog.hpp"
 #include "records/layouts.hpp"
+#include "records/reader.hpp"
 #include "session/session.hpp"
 
 namespace {
@@ -185,6 +189,81 @@ TEST_F(Library, NoAllocationPerLineThroughTheExports) {
             }),
             0);
   finaliza();
+}
+
+// The checker, once its buffers have grown: a line that adds nothing to the file's
+// indexes allocates nothing, whether the file is another program's (its fields' checks
+// run) or the library's own; the indexes grow by blocks of entries, not by lines.
+class Checking : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::ifstream in(ESCRITURADOR_SOURCE_DIR "/tests/check/base.txt", std::ios::binary);
+    for (std::string line; std::getline(in, line);) {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      lines_.push_back(line);
+    }
+    ASSERT_GT(lines_.size(), 20u);
+  }
+  // The first line of the file of record `type` (the file's lines are in ascending order).
+  std::size_t first(std::string_view type) const {
+    for (std::size_t i = 0; i < lines_.size(); ++i)
+      if (lines_[i].starts_with(type)) return i;
+    ADD_FAILURE() << "no record " << type;
+    return 0;
+  }
+  std::vector<std::string> lines_;
+};
+
+TEST_F(Checking, NoAllocationPerCheckedLine) {
+  const std::size_t r50 = first("50"), r51 = first("51"), r54 = first("54"), r75 = first("75");
+  // New invoices: the first record 50 with other numbers.
+  const esc::Layout& layout50 = *esc::find_layout("Registro50");
+  std::size_t number = 0;
+  while (!layout50.fields[number].name.starts_with("Número")) ++number;
+  const std::size_t at = esc::field_column(layout50, number) - 1;
+  std::vector<std::string> invoices;
+  for (int i = 0; i < 20000; ++i) {
+    std::string line = lines_[r50];
+    const std::string digits = std::to_string(900000 + i);
+    line.replace(at, digits.size(), digits);
+    invoices.push_back(line);
+  }
+
+  for (const bool own : {false, true}) {
+    SCOPED_TRACE(own ? "the library's own lines" : "another program's file");
+    esc::Session s;
+    s.cfop.set_recheck_interval(1h);
+    s.ncm.set_recheck_interval(1h);
+    esc::Inicia_SIntegra(s, ESCRITURADOR_SOURCE_DIR "/data/");
+    std::size_t findings = 0;
+    esc::Checker checker(s, {.library_built = own}, [&](const esc::Finding&) { ++findings; });
+    esc::FileLine line;
+    line.text.reserve(esc::LineReader::kKeptBytes);
+    auto give = [&](const std::string& text) {
+      line.text.assign(text);
+      line.length = text.size();
+      ++line.number;
+      checker.line(line);
+    };
+    for (std::size_t i = 0; i < r51; ++i) give(lines_[i]);
+    // Invoices added: a few blocks and a few larger tables, for 20,000 entries.
+    EXPECT_LT(allocations([&] {
+                for (const std::string& invoice : invoices) give(invoice);
+              }),
+              60);
+    for (std::size_t i = r51; i <= r54; ++i) give(lines_[i]);
+    // Items of a known invoice and product, then products described again.
+    EXPECT_EQ(allocations([&] {
+                for (int i = 0; i < kLines; ++i) give(lines_[r54]);
+              }),
+              0);
+    for (std::size_t i = r54 + 1; i <= r75; ++i) give(lines_[i]);
+    EXPECT_EQ(allocations([&] {
+                for (int i = 0; i < kLines; ++i) give(lines_[r75]);
+              }),
+              0);
+    EXPECT_EQ(findings, 0u);
+  }
 }
 
 }  // namespace
