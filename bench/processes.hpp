@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern char** environ;
@@ -76,5 +78,25 @@ inline std::vector<std::string> child_environment(const fs::path& tables) {
   env.push_back("ESCRITURADOR_TABELAS=" + tables.string());
   return env;
 }
+
+// A folder of its own under the system's temporary folder, removed with what it holds
+// when the benchmark ends; `path` is empty when it could not be made.
+class TempFolder {
+ public:
+  explicit TempFolder(std::string_view name) {
+    std::string pattern = (fs::temp_directory_path() / (std::string(name) + "-XXXXXX")).string();
+    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  }
+  ~TempFolder() {
+    std::error_code ec;
+    if (!path_.empty()) fs::remove_all(path_, ec);
+  }
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path path_;
+};
 
 }  // namespace bench

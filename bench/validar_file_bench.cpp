@@ -41,19 +41,12 @@ void BM_ValidarFile(benchmark::State& state) {
     state.SkipWithError("the program escriturador is not built");
     return;
   }
-  std::string pattern = (fs::temp_directory_path() / "escriturador-validar-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  const bench::TempFolder folder("escriturador-validar-bench");
+  if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  const fs::path dir = pattern;
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{dir};
+  const fs::path& dir = folder.path();
   const fs::path input = dir / "entrada.txt";
   const fs::path file = dir / "arquivo.txt";
   const fs::path messages = dir / "mensagens.txt";
@@ -127,19 +120,12 @@ void BM_Corrigir(benchmark::State& state) {
     state.SkipWithError("the program escriturador is not built");
     return;
   }
-  std::string pattern = (fs::temp_directory_path() / "escriturador-corrigir-bench-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  const bench::TempFolder folder("escriturador-corrigir-bench");
+  if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  const fs::path dir = pattern;
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{dir};
+  const fs::path& dir = folder.path();
   const fs::path input = dir / "entrada.txt";
   const fs::path file = dir / "arquivo.txt";
   const fs::path messages = dir / "mensagens.txt";

@@ -38,19 +38,12 @@ void BM_ValidarMany(benchmark::State& state) {
     state.SkipWithError("the program escriturador is not built");
     return;
   }
-  std::string pattern = (fs::temp_directory_path() / "escriturador-validar-many-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
+  const bench::TempFolder folder("escriturador-validar-many");
+  if (folder.path().empty()) {
     state.SkipWithError("no temporary folder");
     return;
   }
-  const fs::path dir = pattern;
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code ec;
-      fs::remove_all(dir, ec);
-    }
-  } cleanup{dir};
+  const fs::path& dir = folder.path();
   const fs::path input = dir / "entrada.txt";
   const fs::path messages = dir / "mensagens.txt";
   bench::write_sales_input(input, kLines, kLines / 10, kLines / 50);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <numeric>
 
+#include "check/file.hpp"
 #include "records/catalog.hpp"
 #include "records/reader.hpp"
 #include "records/totals.hpp"
@@ -12,6 +13,14 @@
 namespace esc {
 
 namespace {
+
+// The checker's own readers of digits, blanks and dates: a repair reads a field as the rule did.
+using checking::blank;
+using checking::days_in;
+using checking::digits;
+using checking::number_of;
+using checking::real_date;
+using checking::trim;
 
 // A repair can bring to light a fault the checker could not see before it (the fields
 // of a line of the wrong length are not judged): the output is repaired again until
@@ -48,36 +57,10 @@ std::vector<Line> split(std::string_view bytes) {
   return lines;
 }
 
-bool blank(std::string_view s) { return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; }); }
-bool digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 bool alnum(std::string_view s) {
   return std::all_of(s.begin(), s.end(), [](char c) {
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
   });
-}
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-  while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-  return s;
-}
-int number_of(std::string_view s) {
-  int n = 0;
-  for (char c : s) n = n * 10 + (c - '0');
-  return n;
-}
-int days_in(int y, int m) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return m == 2 && leap ? 29 : kDays[m - 1];
-}
-bool real_date(std::string_view s) {
-  if (s.size() != 8 || !digits(s)) return false;
-  const int y = number_of(s.substr(0, 4));
-  const int m = number_of(s.substr(4, 2));
-  const int d = number_of(s.substr(6, 2));
-  return y >= 1900 && m >= 1 && m <= 12 && d >= 1 && d <= days_in(y, m);
 }
 
 // The place of a record type in the file: 10, 11, then ascending types, 60R after the

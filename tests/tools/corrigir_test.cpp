@@ -17,12 +17,6 @@ namespace fs = std::filesystem;
 
 using namespace program_test;
 
-std::string shell_quote(const std::string& s) {
-  std::string out = "'";
-  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
 class Corrigir : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,17 +37,7 @@ class Corrigir : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  Outcome run(const std::vector<std::string>& args) {
-    std::string command = "cd " + shell_quote(dir_.string()) + " && " + shell_quote(ESCRITURADOR_PROGRAM);
-    for (const std::string& a : args) command += " " + shell_quote(a);
-    command += " </dev/null >out.txt 2>err.txt";
-    Outcome r;
-    int status = std::system(command.c_str());
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = read_file(dir_ / "out.txt");
-    r.err = read_file(dir_ / "err.txt");
-    return r;
-  }
+  Outcome run(const std::vector<std::string>& args) { return run_in(dir_, ESCRITURADOR_PROGRAM, args); }
 
   fs::path dir_;
   std::string clean_;
