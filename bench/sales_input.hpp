@@ -4,9 +4,14 @@
 // (invoice keys, product codes) is full.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "processes.hpp"
 
 namespace bench {
 
@@ -36,6 +41,21 @@ inline void write_sales_input(const std::filesystem::path& path, long lines, lon
   }
   for (long p = 0; p < products; ++p)
     out << "|75|01012013|31012013|" << product(p) << "|22011000|PRODUTO " << p << "|UN|0,00|18,00|0,00|0,00|\n";
+}
+
+// The file `gerar` writes, through `program`, from that input of `lines` lines into
+// `file` (the input and gerar's messages beside it); false, with the benchmark skipped
+// and told why, when gerar refuses it.
+inline bool write_sales_file(benchmark::State& state, const char* program, const std::vector<std::string>& env,
+                             const std::filesystem::path& file, long lines, long invoices, long products) {
+  const std::filesystem::path input = file.parent_path() / "entrada.txt";
+  const std::filesystem::path messages = file.parent_path() / "mensagens.txt";
+  write_sales_input(input, lines, invoices, products);
+  if (auto r = run({program, "gerar", input.string(), "-o", file.string()}, env, messages); !succeeded(r)) {
+    state.SkipWithError(("escriturador gerar failed: " + first_line(messages)).c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace bench

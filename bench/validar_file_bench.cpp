@@ -47,16 +47,10 @@ void BM_ValidarFile(benchmark::State& state) {
     return;
   }
   const fs::path& dir = folder.path();
-  const fs::path input = dir / "entrada.txt";
   const fs::path file = dir / "arquivo.txt";
   const fs::path messages = dir / "mensagens.txt";
-  bench::write_sales_input(input, 1000000, kInvoices, kProducts);
   const std::vector<std::string> env = bench::child_environment(fs::path(kProgram).parent_path());
-  if (auto r = bench::run({kProgram, "gerar", input.string(), "-o", file.string()}, env, messages);
-      !bench::succeeded(r)) {
-    state.SkipWithError(("escriturador gerar failed: " + bench::first_line(messages)).c_str());
-    return;
-  }
+  if (!bench::write_sales_file(state, kProgram, env, file, 1000000, kInvoices, kProducts)) return;
   const std::vector<std::string> validar{kProgram, "validar", file.string()};
   const std::vector<std::string> iconv{"iconv", "-f", "CP1252", "-t", "UTF-8", file.string(), "-o",
                                        (dir / "iconv.txt").string()};
@@ -126,16 +120,10 @@ void BM_Corrigir(benchmark::State& state) {
     return;
   }
   const fs::path& dir = folder.path();
-  const fs::path input = dir / "entrada.txt";
   const fs::path file = dir / "arquivo.txt";
   const fs::path messages = dir / "mensagens.txt";
-  bench::write_sales_input(input, 1000000, kInvoices, kProducts);
   const std::vector<std::string> env = bench::child_environment(fs::path(kProgram).parent_path());
-  if (auto r = bench::run({kProgram, "gerar", input.string(), "-o", file.string()}, env, messages);
-      !bench::succeeded(r)) {
-    state.SkipWithError(("escriturador gerar failed: " + bench::first_line(messages)).c_str());
-    return;
-  }
+  if (!bench::write_sales_file(state, kProgram, env, file, 1000000, kInvoices, kProducts)) return;
   if (state.range(0) == 1) {
     std::ifstream in(file, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -44,16 +44,10 @@ void BM_ValidarMany(benchmark::State& state) {
     return;
   }
   const fs::path& dir = folder.path();
-  const fs::path input = dir / "entrada.txt";
   const fs::path messages = dir / "mensagens.txt";
-  bench::write_sales_input(input, kLines, kLines / 10, kLines / 50);
   const std::vector<std::string> env = bench::child_environment(fs::path(kProgram).parent_path());
   const fs::path first = dir / "cliente-1.txt";
-  if (auto r = bench::run({kProgram, "gerar", input.string(), "-o", first.string()}, env, messages);
-      !bench::succeeded(r)) {
-    state.SkipWithError(("escriturador gerar failed: " + bench::first_line(messages)).c_str());
-    return;
-  }
+  if (!bench::write_sales_file(state, kProgram, env, first, kLines, kLines / 10, kLines / 50)) return;
   std::vector<std::string> files{first.string()};
   for (int i = 2; i <= kFiles; ++i) {
     const fs::path copy = dir / ("cliente-" + std::to_string(i) + ".txt");
