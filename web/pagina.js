@@ -851,10 +851,6 @@ function salvar(bytes, nome) {
 
 function mostrarReparo() {
   const alvo = $('corrigir');
-  if (!pagina.modulo._web_corrigir) {
-    alvo.replaceChildren(el('p', {}, 'Este módulo foi compilado sem a correção dos arquivos.'));
-    return;
-  }
   if (!pagina.original) {
     alvo.replaceChildren(el('p', {}, 'Abra um arquivo para corrigi-lo.'));
     return;
@@ -1098,8 +1094,6 @@ window.addEventListener('drop', (e) => { e.preventDefault(); if (e.dataTransfer.
 
 EscrituradorModule().then((m) => {
   pagina.modulo = m;
-  // The repair view comes with a module built with the repair layer.
-  $('aba-corrigir').hidden = !m._web_corrigir;
   preencherRegistros();
   estado('Pronto. Escolha um arquivo.');
   $('abas').hidden = false;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "check/check.hpp"
+#include "check/json.hpp"
 #include "session/session.hpp"
 #include "web.hpp"
 
@@ -35,20 +36,7 @@ struct Validation::State {
   void add(const esc::Finding& f) {
     findings += first ? "\n" : ",\n";
     first = false;
-    findings += "{\"arquivo\": ";
-    json_text(findings, name);
-    findings += ", \"linha\": " + std::to_string(f.line) + ", \"coluna\": " + std::to_string(f.column) +
-                ", \"registro\": ";
-    json_text(findings, f.record);
-    findings += ", \"campo\": ";
-    json_text(findings, f.field);
-    findings += ", \"mensagem\": ";
-    json_text(findings, f.message);
-    findings += ", \"regra\": ";
-    json_text(findings, f.rule != nullptr ? f.rule->id : std::string_view{});
-    findings += ", \"severidade\": ";
-    json_text(findings, esc::severity_name(f.severity));
-    findings += "}";
+    findings += esc::finding_json(name, f);  // as validar --json writes it
   }
 };
 

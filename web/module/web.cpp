@@ -283,14 +283,12 @@ int web_tipo(const char* line, std::size_t size, const char* uf) {
   return 0;
 }
 
-#if ESCRITURADOR_WEB_CORRIGIR
 // The repair of the file `bytes` (Windows-1252), the changes numbered in `turned_down`
 // ("2,5") left out; `estrito` as `corrigir --estrito`.
 int web_corrigir(const char* bytes, std::size_t size, const char* turned_down, int estrito) {
   web::corrigir({bytes, size}, turned_down == nullptr ? "" : turned_down, estrito != 0, answer);
   return 0;
 }
-#endif
 
 int web_registros() {
   web::registros(answer);
