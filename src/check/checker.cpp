@@ -121,10 +121,14 @@ struct Shape {
   // one for its last eight bytes when the length is not a multiple of eight.
   std::vector<std::uint64_t> digits;
   std::vector<std::uint8_t> others;  // every field but the number fields
+  // Where each field starts in the line and its width.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> cuts;
+  int rank = 0;  // of the record's type, for the order of the records
 };
 
 Shape shape_of(const Layout& layout) {
   Shape shape;
+  shape.rank = rank_of(layout.type);
   std::vector<unsigned char> must(layout.length, 0);
   std::size_t at = layout.type.size();
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
@@ -135,10 +139,20 @@ Shape shape_of(const Layout& layout) {
       std::fill_n(must.begin() + static_cast<std::ptrdiff_t>(std::min(at, must.size())),
                   std::min(width, must.size() - std::min(at, must.size())), 0xFF);
     if (!number) shape.others.push_back(static_cast<std::uint8_t>(i));
+    shape.cuts.emplace_back(static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(width));
     at += width;
   }
   // Whole words, then the last eight bytes when the length is not a multiple of eight.
-  if (at != layout.length || layout.length < 8) return {};
+  if (at != layout.length) {
+    Shape plain;  // judged field by field
+    plain.rank = shape.rank;
+    return plain;
+  }
+  if (layout.length < 8) {
+    shape.digits.clear();
+    shape.others.clear();
+    return shape;
+  }
   auto word = [&](std::size_t from) {
     std::uint64_t w;
     std::memcpy(&w, must.data() + from, sizeof w);
@@ -149,24 +163,25 @@ Shape shape_of(const Layout& layout) {
   return shape;
 }
 
-// The bytes `shape` asks to be digits are: each is 0x3_ with a low half of 9 or less
-// (adding 6 to the low half alone, which carries out of no byte, reaches no high half).
+// The bytes `shape` asks to be digits are. Each such byte XOR '0' is 0 to 9 for a digit:
+// nothing in its high half, and adding 6 leaves it so. The other bytes are masked to 0
+// first, so no sum carries out of a byte but from a byte already found wrong.
 bool digits_in_place(std::string_view line, const Shape& shape) {
   constexpr std::uint64_t kHalves = 0xF0F0F0F0F0F0F0F0ull;
-  constexpr std::uint64_t kLows = 0x0F0F0F0F0F0F0F0Full;
   constexpr std::uint64_t kThrees = 0x3030303030303030ull;
   constexpr std::uint64_t kSixes = 0x0606060606060606ull;
   const auto fault = [&](std::size_t from, std::uint64_t must) {
     std::uint64_t w;
     std::memcpy(&w, line.data() + from, sizeof w);
-    return (((w & kHalves) ^ kThrees) | (((w & kLows) + kSixes) & kHalves)) & must;
+    const std::uint64_t m = (w ^ kThrees) & must;
+    return (m + kSixes) | m;
   };
   const std::uint64_t* must = shape.digits.data();
   const std::size_t whole = line.size() / 8;
   std::uint64_t any = 0;
   for (std::size_t k = 0; k < whole; ++k) any |= fault(k * 8, must[k]);
   if (line.size() % 8 != 0) any |= fault(line.size() - 8, must[whole]);
-  return any == 0;
+  return (any & kHalves) == 0;
 }
 
 }  // namespace
@@ -265,7 +280,7 @@ struct Checker::State {
   void count(std::size_t layout);
   bool take(const FileLine& read);
   void record_line(std::size_t n, std::string_view line, const NamedLayout& named);
-  void ascending(std::size_t n, std::string_view type, std::string_view record);
+  void ascending(std::size_t n, int rank, std::string_view record);
   void layout_findings(const Placed& line);
   void library_findings(const Placed& line, bool head);
   void late();
@@ -324,8 +339,8 @@ void Checker::State::count(std::size_t layout) {
   ++tally[static_cast<std::size_t>(slot)].second;
 }
 
-void Checker::State::ascending(std::size_t n, std::string_view type, std::string_view record) {
-  const Order current{n, rank_of(type), record};
+void Checker::State::ascending(std::size_t n, int rank, std::string_view record) {
+  const Order current{n, rank, record};
   if (previous.line != 0 && current.rank < previous.rank) {
     const std::string r(record);
     if (current.rank >= highest) {
@@ -447,7 +462,8 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
   else if (!ecf) totals.count(layout, head);
   if (kind == Kind::Sintegra) period.opening(n, layout.type, record);
   else if (kind == Kind::Ecf) electronic.opening(n, layout.type, record);
-  if (!(kind == Kind::Sintegra && (layout.type == "10" || layout.type == "11"))) ascending(n, layout.type, record);
+  const Shape& shape = shapes[index];
+  if (!(kind == Kind::Sintegra && (layout.type == "10" || layout.type == "11"))) ascending(n, shape.rank, record);
 
   if (line.size() != layout.length) {
     file.add(n, std::min(line.size(), layout.length) + 1, "LINHA", record, "",
@@ -456,11 +472,15 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
     return;
   }
   // The line cut into its fields, once.
-  std::size_t at = layout.type.size();
-  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
-    const std::size_t width = field_width(layout.fields[i]);
-    fields[i] = line.substr(at, width);
-    at += width;
+  if (shape.cuts.size() == layout.fields.size()) {
+    for (std::size_t i = 0; i < shape.cuts.size(); ++i) fields[i] = {line.data() + shape.cuts[i].first, shape.cuts[i].second};
+  } else {
+    std::size_t at = layout.type.size();
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+      const std::size_t width = field_width(layout.fields[i]);
+      fields[i] = line.substr(at, width);
+      at += width;
+    }
   }
   const Placed placed{n, line, layout, index, record, std::span<const std::string_view>(fields.data(), layout.fields.size())};
 
@@ -517,9 +537,20 @@ void Checker::State::layout_findings(const Placed& line) {
       std::all_of(shape.others.begin(), shape.others.end(), [&](std::uint8_t i) {
         const Field& f = layout.fields[i];
         const std::string_view have = line.fields[i];
-        // Text starting with other than a space is aligned to the left, all that is asked of it.
-        const bool text = f.form == Form::Text || f.form == Form::TextOrNumber || f.form == Form::Number;
-        return (text && !have.empty() && have.front() != ' ') || in_form(f, have);
+        switch (f.form) {
+          case Form::Text:
+          case Form::TextOrNumber:
+          case Form::Number:
+            // Text starting with other than a space is aligned to the left, all that is asked of it.
+            if (!have.empty() && have.front() != ' ') return true;
+            break;
+          case Form::Date:
+            // Its digits are in place: a day that exists, or none.
+            if (have.size() == 8 && real_day(have)) return true;
+            break;
+          default: break;
+        }
+        return in_form(f, have);
       }))
     return;
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {

@@ -33,8 +33,8 @@ int days_in(int year, int month) {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
-bool real_date(std::string_view s) {
-  if (s.size() != 8 || !digits(s)) return false;
+bool real_date(std::string_view s) { return s.size() == 8 && digits(s) && real_day(s); }
+bool real_day(std::string_view s) {
   auto at = [&](std::size_t i) { return s[i] - '0'; };
   const int y = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
   const int m = at(4) * 10 + at(5);

@@ -132,6 +132,8 @@ int number_of(std::string_view s);
 std::uint64_t amount_of(std::string_view s);
 int days_in(int year, int month);
 bool real_date(std::string_view s);  // AAAAMMDD of a day that exists
+// Eight digits AAAAMMDD, all known to be digits: a day that exists.
+bool real_day(std::string_view s);
 
 // A value from the file, quoted, in printable UTF-8: the one way file text enters a message.
 std::string shown(std::string_view ansi);

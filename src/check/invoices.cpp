@@ -54,12 +54,13 @@ std::uint64_t pack_word(std::uint64_t w) {
 }
 
 // Digits two to a byte into `out`; false when `s` is not `n` digits.
-bool pack(std::string_view s, std::size_t n, unsigned char* out) {
+template <std::size_t n>
+bool pack(std::string_view s, unsigned char* out) {
   if (s.size() != n) return false;
   if constexpr (std::endian::native == std::endian::little) {
     // A word at a time; the last word overlaps the one before by an even count of
     // digits, so the bytes written twice are the same.
-    if (n >= 8 && n % 2 == 0) {
+    if constexpr (n >= 8 && n % 2 == 0) {
       for (std::size_t at = 0;; at = std::min(at + 8, n - 8)) {
         const auto w = word_at<std::uint64_t>(s.data() + at);
         if (!digit_word(w)) return false;
@@ -68,7 +69,7 @@ bool pack(std::string_view s, std::size_t n, unsigned char* out) {
         if (at + 8 == n) return true;
       }
     }
-    if (n >= 4 && n % 2 == 0) {
+    if constexpr (n >= 4 && n < 8 && n % 2 == 0) {
       for (std::size_t at = 0;; at = n - 4) {
         const auto w = word_at<std::uint32_t>(s.data() + at);
         if (!digit_word(w)) return false;
@@ -89,7 +90,7 @@ bool pack(std::string_view s, std::size_t n, unsigned char* out) {
 
 bool pack_nf(const Invoices::Fields& k, Invoices::PackedNf& nf) {
   unsigned char* p = nf.data();
-  if (!pack(k.cnpj, 14, p) || !pack(k.model, 2, p + 7) || !pack(k.numero, 6, p + 8) || k.serie.size() != 3) return false;
+  if (!pack<14>(k.cnpj, p) || !pack<2>(k.model, p + 7) || !pack<6>(k.numero, p + 8) || k.serie.size() != 3) return false;
   std::memcpy(p + 11, k.serie.data(), 3);
   return true;
 }
@@ -147,7 +148,7 @@ Invoices::Invoices(FileState& file) : file_(file) {
 // lines out of their form only).
 Invoices::Probe::Probe(const Fields& fields) : k(fields) {
   nf_packs = pack_nf(k, nf);
-  packs = nf_packs && pack(k.cfop, 4, cfop.data());
+  packs = nf_packs && pack<4>(k.cfop, cfop.data());
   if (nf_packs) hash = hash_bytes(nf.data(), nf.size());
 }
 

@@ -54,9 +54,17 @@ bool all_text(std::string_view bytes) {
     any = kHigh;
   }
   if ((any & kHigh) == 0) return true;
-  bool bad = false;
-  for (std::size_t i = 0; i < n; ++i) bad |= kNotText[static_cast<unsigned char>(p[i])];
-  return !bad;
+  // Only the words with such a byte are looked at byte by byte (a letter with an accent
+  // is text).
+  const auto in_table = [&](std::size_t at, std::size_t size) {
+    bool bad = false;
+    for (std::size_t i = at; i < at + size; ++i) bad |= kNotText[static_cast<unsigned char>(p[i])];
+    return !bad;
+  };
+  if (n < 8) return in_table(0, n);
+  for (std::size_t at = 0; at + 8 <= n; at += 8)
+    if ((odd(at) & kHigh) != 0 && !in_table(at, 8)) return false;
+  return n % 8 == 0 || (odd(n - 8) & kHigh) == 0 || in_table(n - 8, 8);
 }
 
 std::size_t utf8_extra(unsigned char b) {
