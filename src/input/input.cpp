@@ -1,6 +1,7 @@
 #include "input/input.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -81,12 +82,42 @@ bool digits_only(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
 
+
+// The bars of a line without escapes, which most are: looked for eight bytes at a time,
+// the fields between them taken as they are. The line is closed when it ends with one.
+bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
+  if (line.back() != '|') return false;
+  std::size_t start = 1, at = 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    for (; at + 8 <= line.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data() + at, sizeof word);
+      // The high bit of each byte that is a bar, and of no other (no carry between bytes).
+      const std::uint64_t x = word ^ (kOnes * '|');
+      std::uint64_t bars = ~(((x & kLow7) + kLow7) | x | kLow7);
+      for (; bars != 0; bars &= bars - 1) {
+        const std::size_t bar = at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
+        parts.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+      }
+    }
+  }
+  for (; at < line.size(); ++at) {
+    if (line[at] != '|') continue;
+    parts.push_back(line.substr(start, at - start));
+    start = at + 1;
+  }
+  return !parts.front().empty();
+}
+
+}  // namespace
 
 bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage) {
   parts.clear();
   if (line.size() < 3 || line.front() != '|') return false;
+  if (std::memchr(line.data(), kEscape, line.size()) == nullptr) return split_plain(line, parts);
   std::size_t escaped = 0;  // fields kept in `storage`
   std::size_t start = 1;
   bool closed = false;
@@ -282,7 +313,8 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
   bool readable = true;
   const bool ascii = is_ascii(line);
   if (!ascii && converted_.size() < given) converted_.resize(given);
-  for (std::size_t i = 1; i <= given && readable; ++i) {
+  // No field of a short ASCII line can be too long either.
+  for (std::size_t i = 1; i <= given && readable && (!ascii || line.size() > 255); ++i) {
     std::optional<std::string_view> field = fields[i - 1];
     if (!ascii) {
       field = to_ansi(*field, options_.cp1252, converted_[i - 1], why_);
