@@ -29,8 +29,11 @@ class LibraryLines final : public LineBuilder {
  public:
   explicit LibraryLines(const Library& library) : library_(library) {}
   std::string_view build(const esc::NamedLayout& builder, std::span<const std::string_view> fields) override {
-    library_.build(*library_.record(record_name(builder)), fields, result_);
-    return result_;
+    if (&builder != last_builder_) {  // lines of a type come together
+      last_builder_ = &builder;
+      last_record_ = library_.record(record_name(builder));
+    }
+    return library_.build(*last_record_, fields);
   }
   std::string_view totals_line(int index) override { return result_ = library_.totals_line(index); }
   std::string_view digest_line() override { return result_ = library_.digest_line(); }
@@ -45,6 +48,8 @@ class LibraryLines final : public LineBuilder {
  private:
   const Library& library_;
   std::string result_;
+  const esc::NamedLayout* last_builder_ = nullptr;
+  const RecordExport* last_record_ = nullptr;
 };
 // The lines of the input, read in large blocks rather than through the stream's own
 // few kilobytes at a time. '\n' ends a line and is not part of it; a last line without
@@ -152,8 +157,9 @@ class Tally {
  public:
   void add(std::string_view type) {
     ++total_;
-    for (auto& [name, count] : counts_)
-      if (name == type) return void(++count);
+    if (last_ < counts_.size() && counts_[last_].first == type) return void(++counts_[last_].second);
+    for (last_ = 0; last_ < counts_.size(); ++last_)
+      if (counts_[last_].first == type) return void(++counts_[last_].second);
     counts_.emplace_back(std::string(type), 1);
   }
   std::string text() const {
@@ -166,6 +172,7 @@ class Tally {
  private:
   std::size_t total_ = 0;
   std::vector<std::pair<std::string, std::size_t>> counts_;
+  std::size_t last_ = 0;  // the type of the line before, as lines of a type come together
 };
 
 // Why the library could not read its reference tables from `dir`, or empty.

@@ -21,6 +21,24 @@ std::string text_of(const ShortBuffer& s) {
   return std::string(reinterpret_cast<const char*>(s.data() + 1), s[0]);
 }
 
+// A field's bytes after its length byte: most are a few bytes long, copied here in two
+// overlapping moves of a fixed size rather than through a call to memcpy.
+void copy_field(unsigned char* to, const char* from, std::size_t n) {
+  if (n > 16) {
+    std::memcpy(to, from, n);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = static_cast<unsigned char>(from[0]);
+    to[n / 2] = static_cast<unsigned char>(from[n / 2]);
+    to[n - 1] = static_cast<unsigned char>(from[n - 1]);
+  }
+}
+
 template <class F>
 F as(AnyFunction f) {
   return reinterpret_cast<F>(f);
@@ -28,7 +46,9 @@ F as(AnyFunction f) {
 
 }  // namespace
 
-Library::Library(void* handle) : handle_(handle) {}
+Library::Library(void* handle) : handle_(handle) {
+  for (std::size_t i = 0; i < kMostFields; ++i) pointers_[i] = args_[i].data();
+}
 
 Library::~Library() { close_library(handle_); }
 
@@ -66,7 +86,7 @@ bool Library::exports(const RecordExport& record) const {
   return builders_[static_cast<std::size_t>(&record - kRecords)] != nullptr;
 }
 
-void Library::build(const RecordExport& record, std::span<const std::string_view> fields, std::string& result) const {
+std::string_view Library::build(const RecordExport& record, std::span<const std::string_view> fields) const {
   AnyFunction f = builders_[static_cast<std::size_t>(&record - kRecords)];
   if (f == nullptr || fields.size() != record.fields)
     throw std::logic_error("builder called without its export or with the wrong field count");
@@ -74,27 +94,25 @@ void Library::build(const RecordExport& record, std::span<const std::string_view
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].size() > 255) throw std::logic_error("field longer than a ShortString");
     args_[i][0] = static_cast<unsigned char>(fields[i].size());
-    if (!fields[i].empty()) std::memcpy(args_[i].data() + 1, fields[i].data(), fields[i].size());
-    pointers_[i] = args_[i].data();
+    copy_field(args_[i].data() + 1, fields[i].data(), fields[i].size());
   }
 
   if (record.result == Result::Short) {
-    ShortBuffer out;
-    out[0] = 0;
-    kCallers<ShortString*>[record.fields](f, out.data(), pointers_.data());
-    result.assign(reinterpret_cast<const char*>(out.data() + 1), out[0]);
-    return;
+    line_[0] = 0;
+    kCallers<ShortString*>[record.fields](f, line_.data(), pointers_.data());
+    return std::string_view(reinterpret_cast<const char*>(line_.data() + 1), line_[0]);
   }
   WideString out = nullptr;
   kCallers<WideString*>[record.fields](f, &out, pointers_.data());
-  if (out == nullptr) return result.clear();
+  if (out == nullptr) return {};
   // The length in code units lies in the four bytes before the text.
   std::int32_t length;
   std::memcpy(&length, reinterpret_cast<const char*>(out) - sizeof length, sizeof length);
   std::u16string units(static_cast<std::size_t>(length < 0 ? 0 : length), u'\0');
   std::memcpy(units.data(), out, units.size() * sizeof(char16_t));
   as<decltype(&::Libera_WideString)>(release_wide_)(out);
-  result = esc::Utf16ToAnsi(units);
+  wide_line_ = esc::Utf16ToAnsi(units);
+  return wide_line_;
 }
 
 std::string Library::totals_line(int index) const {

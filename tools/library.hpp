@@ -27,9 +27,9 @@ class Library {
   // Whether the loaded library exports that builder (an older library may lack it).
   bool exports(const RecordExport& record) const;
 
-  // The calls return the line or the message as Windows-1252 bytes. `build` puts them
-  // in `result`, whose storage serves line after line.
-  void build(const RecordExport& record, std::span<const std::string_view> fields, std::string& result) const;
+  // The calls return the line or the message as Windows-1252 bytes. `build` answers a
+  // view of storage that serves line after line, valid until its next call.
+  std::string_view build(const RecordExport& record, std::span<const std::string_view> fields) const;
   std::string totals_line(int index) const;  // Registro90
   std::string digest_line() const;           // RegistroEAD
   std::string version() const;               // Info_Versao
@@ -52,7 +52,9 @@ class Library {
   // The ShortString arguments of a builder call, kept between calls: a file makes
   // hundreds of thousands of them. So `build` is for one thread at a time.
   mutable std::array<std::array<unsigned char, 256>, kMostFields> args_{};
-  mutable std::array<const ShortString*, kMostFields> pointers_{};
+  std::array<const ShortString*, kMostFields> pointers_{};  // to each of args_
+  mutable std::array<unsigned char, 256> line_{};           // a builder's ShortString result
+  mutable std::string wide_line_;                           // a builder's wide-string result
 };
 
 }  // namespace escriturador

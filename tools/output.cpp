@@ -12,6 +12,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A file's lines go out in blocks of this much rather than line by line through stdio:
+// a file can have a million lines.
 constexpr std::size_t kWriteBuffer = 1 << 16;
 
 // Names of the program's own standard output: writing there is writing "-", whatever
@@ -95,9 +97,6 @@ bool Output::open(std::string& why) {
     set_output_state(OutputState::None);
     return false;
   }
-  // Larger writes than stdio's own few kilobytes: a file can have a million lines.
-  write_buffer_.resize(kWriteBuffer);
-  std::setvbuf(file_, write_buffer_.data(), _IOFBF, write_buffer_.size());
   // A replaced file keeps its permissions: a private file stays private.
   std::error_code ec;
   if (fs::exists(path_of(target_), ec)) copy_permissions(path_of(target_), file_);
@@ -106,12 +105,13 @@ bool Output::open(std::string& why) {
 
 void Output::write(std::string_view text, std::string_view end) {
   if (watch_) watch_(text);
-  if (kind_ != Kind::File) {
-    buffer_.append(text).append(end);
-    return;
-  }
-  line_.assign(text).append(end);
-  std::fwrite(line_.data(), 1, line_.size(), file_);
+  buffer_.append(text).append(end);
+  if (kind_ == Kind::File && buffer_.size() >= kWriteBuffer) send_to_file();
+}
+
+void Output::send_to_file() {
+  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
+  buffer_.clear();
 }
 
 bool Output::commit_stream(std::FILE* stream, std::string& why) {
@@ -142,6 +142,7 @@ bool Output::commit(std::string& why) {
     }
     return sent;
   }
+  send_to_file();
   bool written = std::fflush(file_) == 0 && std::ferror(file_) == 0 && sync_file(file_);
   if (!written) why = system_message(errno);
   if (temp_.empty() && written &&

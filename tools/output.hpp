@@ -9,7 +9,6 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace escriturador {
 
@@ -47,15 +46,14 @@ class Output {
   enum class Kind { Standard, Stream, File };
 
   bool commit_stream(std::FILE* stream, std::string& why);
+  void send_to_file();  // the file's bytes gathered in buffer_
   template <class F>
   bool make_temp_name(F&& make);
 
   std::string name_;
   Kind kind_ = Kind::File;
   std::string target_;               // the file a symbolic link leads to, or the name
-  std::string buffer_;               // standard output's or a stream's bytes, until commit
-  std::string line_;                 // a line and its break, for one write
-  std::vector<char> write_buffer_;   // the file's, until it is closed
+  std::string buffer_;               // standard output's or a stream's bytes until commit; a file's, a block at a time
   std::string temp_;
   std::FILE* file_ = nullptr;
   std::function<void(std::string_view)> watch_;

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
+#include "api/reading.hpp"
 #include "escriturador.hpp"
 #include "format/ansi.hpp"
 #include "format/format.hpp"
@@ -256,18 +258,127 @@ void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
   }
 }
 
-}  // namespace
+// The quick readers: each answers false, having written nothing, at the first thing
+// that is not plainly the common form, and leaves that value to the careful reader.
+// They are read for every field of every line, hence the plain loops.
 
-Reading read_field(const Field& f, std::string_view typed) {
-  Reading r;
-  read_field(f, typed, r);
-  return r;
+// Whether each byte is one the library writes in a text field, looked up once.
+const std::array<bool, 256> kWritten = [] {
+  std::array<bool, 256> table{};
+  for (std::size_t c = 0; c < table.size(); ++c) table[c] = esc::InFieldCharset(static_cast<char>(c));
+  return table;
+}();
+
+bool only_digits(std::string_view s) {
+  for (char c : s)
+    if (!digit(c)) return false;
+  return true;
 }
 
-void read_field(const Field& f, std::string_view typed, Reading& r) {
-  r.value.clear();
-  r.problem.clear();
-  r.warning.clear();
+// The bytes of `digits` as the value; clear and append cost less than assign.
+void put(std::string& value, const char* digits, std::size_t n) {
+  value.clear();
+  value.append(digits, n);
+}
+
+// An amount as most are typed: digits, thousands dots in their places or none, one
+// decimal comma and at most the field's decimals after it, no wider than the field.
+bool quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
+  constexpr std::size_t kLongest = 48;
+  const std::size_t places = static_cast<std::size_t>(f.decimals);
+  if (s.size() > kLongest || places > kLongest) return false;
+  char digits[2 * kLongest];
+  std::size_t n = 0, i = 0, dots = 0, dot_place = 0;
+  // The whole part, up to the comma; a dot's place is checked against the others'.
+  for (;; ++i) {
+    if (i == s.size()) return false;  // no decimal comma
+    const char c = s[i];
+    if (digit(c)) {
+      digits[n++] = c;
+    } else if (c == ',') {
+      break;
+    } else if (c == '.') {
+      if (dots++ == 0) dot_place = i % 4;
+      else if (i % 4 != dot_place) return false;
+    } else {
+      return false;
+    }
+  }
+  const std::size_t comma = i;
+  // Dots before each group of three that ends the whole part, all of them, and a first
+  // group of one to three digits: "1.234.567", not "1234.567" nor "12.34.567".
+  if (dots > 0 && (comma % 4 == 0 || comma % 4 != dot_place || dots != comma / 4)) return false;
+  const std::size_t fraction = s.size() - comma - 1;
+  if (fraction == 0 || fraction > places) return false;
+  for (++i; i < s.size(); ++i) {
+    if (!digit(s[i])) return false;
+    digits[n++] = s[i];
+  }
+  for (std::size_t k = fraction; k < places; ++k) digits[n++] = '0';
+  if (n > f.width) return false;
+  put(value, digits, n);
+  return true;
+}
+
+// A date of a plausible year, a day the calendar has, as ddmmaaaa or dd/mm/aaaa: the
+// first is its own value, the second goes to `value` as ddmmaaaa.
+std::optional<std::string_view> quick_date(std::string_view s, std::string& value) {
+  char dmy[8];
+  if (s.size() == 8) {
+    std::copy(s.begin(), s.end(), dmy);
+  } else if (s.size() == 10 && s[2] == '/' && s[5] == '/') {
+    const char* from = s.data();
+    dmy[0] = from[0], dmy[1] = from[1], dmy[2] = from[3], dmy[3] = from[4];
+    std::copy(from + 6, from + 10, dmy + 4);
+  } else {
+    return std::nullopt;
+  }
+  if (!only_digits(std::string_view(dmy, 8))) return std::nullopt;
+  const std::string_view all(dmy, 8);
+  const int d = number_of(all.substr(0, 2)), m = number_of(all.substr(2, 2)), y = number_of(all.substr(4, 4));
+  if (y < kFirstYear || y > kLastYear || m < 1 || m > 12 || d < 1) return std::nullopt;
+  constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  if (d > kDays[static_cast<std::size_t>(m - 1)] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
+  if (s.size() == 8) return s;
+  put(value, dmy, 8);
+  return value;
+}
+
+}  // namespace
+
+namespace reading {
+
+std::optional<std::string_view> quick(const Field& f, std::string_view typed, std::string& value) {
+  if (f.source != esc::Source::Argument) return std::nullopt;
+  switch (f.form) {
+    case esc::Form::Number:
+      if (f.decimals == esc::kUnsettled) return std::nullopt;
+      if (f.decimals > 0) {
+        if (!quick_amount(f, typed, value)) return std::nullopt;
+        return value;
+      }
+      // A code or count of digits alone that fits.
+      if (typed.size() > f.width || !only_digits(typed)) return std::nullopt;
+      return typed;
+    case esc::Form::Date: return quick_date(typed, value);
+    case esc::Form::Text:
+      // Every character one the library writes, and no more of them than fit.
+      if (typed.size() > f.width) return std::nullopt;
+      for (char c : typed)
+        if (!kWritten[static_cast<unsigned char>(c)]) return std::nullopt;
+      return typed;
+    case esc::Form::InscEst:
+    case esc::Form::TextOrNumber:
+      if (typed.size() > f.width) return std::nullopt;
+      return typed;
+    case esc::Form::Filler:
+    case esc::Form::Literal: break;
+  }
+  return std::nullopt;
+}
+
+void careful(const Field& f, std::string_view typed, Reading& r) {
   if (f.source != esc::Source::Argument) return taken(typed, r);
   switch (f.form) {
     case esc::Form::Number:
@@ -282,6 +393,28 @@ void read_field(const Field& f, std::string_view typed, Reading& r) {
     case esc::Form::Literal: break;
   }
   taken(typed, r);
+}
+
+std::string_view read(const Field& f, std::string_view typed, Reading& r) {
+  r.problem.clear();
+  r.warning.clear();
+  if (auto value = quick(f, typed, r.value)) return *value;
+  r.value.clear();
+  careful(f, typed, r);
+  return r.value;
+}
+
+}  // namespace reading
+
+Reading read_field(const Field& f, std::string_view typed) {
+  Reading r;
+  read_field(f, typed, r);
+  return r;
+}
+
+void read_field(const Field& f, std::string_view typed, Reading& r) {
+  const std::string_view value = reading::read(f, typed, r);
+  if (value.data() != r.value.data()) r.value.assign(value);
 }
 
 const Field* field_of(const Builder& builder, std::size_t arg) {

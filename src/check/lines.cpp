@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "format/ansi.hpp"
@@ -26,6 +27,44 @@ constexpr std::array<bool, 256> kNotText = [] {
 std::string hex_byte(unsigned char b) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("\\x") + kDigits[b >> 4] + kDigits[b & 0xF];
+}
+
+// Every byte is text. Eight bytes at a time, all of the line first: a line of plain
+// ASCII letters, digits and signs passes with a few operations a word; a line with a
+// control byte, a DEL or a byte past 0x7F is then looked at byte by byte.
+bool all_text(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  // The high bit of each byte of the result is set for a byte past 0x7F, for DEL (its low
+  // seven bits plus 1 reach 0x80) and for a byte below 0x20 (plus 0x60 stays below 0x80);
+  // no sum carries out of its byte.
+  const auto odd = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, sizeof w);
+    const std::uint64_t x = w & ~kHigh;
+    return w | (x + kOnes) | ~(x + kOnes * 0x60);
+  };
+  std::uint64_t any = 0;
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 <= n; at += 8) any |= odd(at);
+    if (n % 8 != 0) any |= odd(n - 8);
+  } else {
+    any = kHigh;
+  }
+  if ((any & kHigh) == 0) return true;
+  // Only the words with such a byte are looked at byte by byte (a letter with an accent
+  // is text).
+  const auto in_table = [&](std::size_t at, std::size_t size) {
+    bool bad = false;
+    for (std::size_t i = at; i < at + size; ++i) bad |= kNotText[static_cast<unsigned char>(p[i])];
+    return !bad;
+  };
+  if (n < 8) return in_table(0, n);
+  for (std::size_t at = 0; at + 8 <= n; at += 8)
+    if ((odd(at) & kHigh) != 0 && !in_table(at, 8)) return false;
+  return n % 8 == 0 || (odd(n - 8) & kHigh) == 0 || in_table(n - 8, 8);
 }
 
 std::size_t utf8_extra(unsigned char b) {
@@ -146,9 +185,13 @@ void decode_line(std::string_view bytes, bool utf8, Decoded& d) {
     return;
   }
   d.text.assign(bytes);
-  bool any = false;
-  for (char c : bytes) any |= kNotText[static_cast<unsigned char>(c)];
-  if (!any) return;
+  text_fault(bytes, d);
+}
+
+void text_fault(std::string_view bytes, Decoded& d) {
+  d.problem.clear();
+  d.column = 0;
+  if (all_text(bytes)) return;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
     if (kNotText[b]) {

@@ -1,8 +1,12 @@
 #include "input/input.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 
 #include "escriturador.hpp"
+#include "api/reading.hpp"
 #include "format/ansi.hpp"
 #include "records/reader.hpp"
 
@@ -28,7 +32,16 @@ std::string_view trim_spaces(std::string_view s) {
 }
 
 bool is_ascii(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Eight bytes at a time: a whole line is looked at once, rather than each field.
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, sizeof word);
+    if ((word & 0x8080808080808080u) != 0) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
 }
 
 // A field in Windows-1252 that reads as UTF-8 with letters beyond ASCII: an UTF-8 input
@@ -69,12 +82,42 @@ bool digits_only(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-}  // namespace
 
+
+// The bars of a line without escapes, which most are: looked for eight bytes at a time,
+// the fields between them taken as they are. The line is closed when it ends with one.
+bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
+  if (line.back() != '|') return false;
+  std::size_t start = 1, at = 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
+    for (; at + 8 <= line.size(); at += 8) {
+      std::uint64_t word;
+      std::memcpy(&word, line.data() + at, sizeof word);
+      // The high bit of each byte that is a bar, and of no other (no carry between bytes).
+      const std::uint64_t x = word ^ (kOnes * '|');
+      std::uint64_t bars = ~(((x & kLow7) + kLow7) | x | kLow7);
+      for (; bars != 0; bars &= bars - 1) {
+        const std::size_t bar = at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
+        parts.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+      }
+    }
+  }
+  for (; at < line.size(); ++at) {
+    if (line[at] != '|') continue;
+    parts.push_back(line.substr(start, at - start));
+    start = at + 1;
+  }
+  return !parts.front().empty();
+}
+
+}  // namespace
 
 bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage) {
   parts.clear();
   if (line.size() < 3 || line.front() != '|') return false;
+  if (std::memchr(line.data(), kEscape, line.size()) == nullptr) return split_plain(line, parts);
   std::size_t escaped = 0;  // fields kept in `storage`
   std::size_t start = 1;
   bool closed = false;
@@ -177,21 +220,29 @@ std::string_view family_of(const esc::NamedLayout& builder) {
 
 InputFile::InputFile(LineBuilder& builder, InputOptions options) : builder_(builder), options_(options) {}
 
-const InputFile::Type* InputFile::type_of(const esc::NamedLayout& builder) {
-  if (last_type_ != nullptr && last_type_->builder == &builder) return last_type_;  // lines of a type come together
+const InputFile::Type* InputFile::type_of(std::string_view name) {
+  if (last_type_ != nullptr && last_type_->name == name) return last_type_;  // lines of a type come together
   for (const Type& type : types_)
-    if (type.builder == &builder) return last_type_ = &type;
-  Type& type = types_.emplace_back(Type{&builder, {}});
-  for (std::size_t arg = 1; arg <= esc::arguments(*builder.layout); ++arg)
-    type.fields.push_back(field_of(*builder.layout, arg));
+    if (type.name == name) return last_type_ = &type;
+  const esc::NamedLayout* builder = find_record(name);
+  if (builder == nullptr) return nullptr;
+  Type& type = types_.emplace_back(Type{builder, record_name(*builder), {}, builder_.unavailable(*builder)});
+  for (std::size_t arg = 1; arg <= esc::arguments(*builder->layout); ++arg)
+    type.fields.push_back(field_of(*builder->layout, arg));
   return last_type_ = &type;
 }
 
 void InputFile::add(std::vector<Finding>& findings, Severity severity, std::size_t line, std::string_view record,
-                    std::string text, const std::string* context) {
+                    std::string text) {
+  add(findings, severity, line, record, std::move(text), context_);
+}
+
+void InputFile::add(std::vector<Finding>& findings, Severity severity, std::size_t line, std::string_view record,
+                    std::string text, std::string_view context) {
   if (severity == Severity::Error) ++errors_;
   std::string name = options_.cp1252 ? esc::AnsiToUtf8(record) : std::string(record);
-  findings.push_back(Finding{severity, line, std::move(name), std::move(text), context != nullptr ? *context : context_});
+  std::string quoted = options_.cp1252 && !is_ascii(context) ? esc::AnsiToUtf8(context) : std::string(context);
+  findings.push_back(Finding{severity, line, std::move(name), std::move(text), std::move(quoted)});
 }
 
 // The order takes every line of a known record, a refused one too: a record 10 or 11
@@ -203,7 +254,7 @@ bool InputFile::place(std::string_view name, std::size_t number, bool sound, std
     if (sound) add(findings, Severity::Error, number, misplaced->record, std::move(misplaced->text));
     return false;
   }
-  if (misplaced) add(findings, Severity::Error, misplaced->line, misplaced->record, std::move(misplaced->text), &placed_context_);
+  if (misplaced) add(findings, Severity::Error, misplaced->line, misplaced->record, std::move(misplaced->text), placed_context_);
   placed_context_.assign(context_);
   return true;
 }
@@ -213,8 +264,7 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
   if (number == 1 && !options_.cp1252 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
   line = trim_blanks(line);
   if (line.empty() || line.front() == '#') return std::nullopt;
-  if (options_.cp1252 && !is_ascii(line)) context_ = esc::AnsiToUtf8(line);
-  else context_.assign(line);
+  context_ = line;
 
   if (!split_input_line(line, parts_, unescaped_)) {
     add(findings, Severity::Error, number, {}, "a linha não tem a forma |registro|campo|...|campo|");
@@ -225,16 +275,17 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
     add(findings, Severity::Error, number, name, "esta linha é escrita pelo programa no fim do arquivo; tire-a da entrada");
     return std::nullopt;
   }
-  const esc::NamedLayout* builder = find_record(name);
-  if (builder == nullptr) {
+  const Type* known = type_of(name);
+  if (known == nullptr) {
     std::vector<std::string_view> names;
     for (const esc::NamedLayout& l : esc::all_layouts()) names.push_back(record_name(l));
     std::string guess = closest(name, names);
     add(findings, Severity::Error, number, name, "registro desconhecido" + (guess.empty() ? "" : " (seria " + guess + "?)"));
     return std::nullopt;
   }
-  if (std::string why = builder_.unavailable(*builder); !why.empty()) {
-    add(findings, Severity::Error, number, name, why);
+  const Type& type = *known;
+  if (!type.unavailable.empty()) {
+    add(findings, Severity::Error, number, name, type.unavailable);
     return std::nullopt;
   }
   const Kind kind = name.front() == 'E' ? Kind::Ecf : Kind::Sintegra;
@@ -246,7 +297,6 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
     return std::nullopt;
   }
   const bool head = name == "10" || name == "E00";
-  const Type& type = *type_of(*builder);
   const std::size_t given = parts_.size() - 1;
   if (given != type.fields.size()) {
     if (head) head_refused_ = number;
@@ -256,19 +306,28 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
             std::to_string(type.fields.size()) + " (escriturador campos " + std::string(name) + ")");
     return std::nullopt;
   }
-  // Each field in Windows-1252, then read as its field table says it is typed.
-  if (converted_.size() < given) converted_.resize(given);
+  // Each field in Windows-1252, in its place among the parts, then read as its field
+  // table says it is typed. An ASCII line is the same in both, and has no UTF-8 in it.
+  const std::span<std::string_view> fields(parts_.data() + 1, given);
   if (readings_.size() < given) readings_.resize(given);
-  fields_.clear();
   bool readable = true;
-  for (std::size_t i = 1; i < parts_.size() && readable; ++i) {
-    auto field = to_ansi(parts_[i], options_.cp1252, converted_[i - 1], why_);
-    if (field && options_.cp1252 && looks_utf8(*field)) {
-      why_ = "parece UTF-8 (\"" + std::string(*field) + "\"); sem --cp1252 a entrada é lida como UTF-8";
+  const bool ascii = is_ascii(line);
+  if (!ascii && converted_.size() < given) converted_.resize(given);
+  // No field of a short ASCII line can be too long either.
+  for (std::size_t i = 1; i <= given && readable && (!ascii || line.size() > 255); ++i) {
+    std::optional<std::string_view> field = fields[i - 1];
+    if (!ascii) {
+      field = to_ansi(*field, options_.cp1252, converted_[i - 1], why_);
+      if (field && options_.cp1252 && looks_utf8(*field)) {
+        why_ = "parece UTF-8 (\"" + std::string(*field) + "\"); sem --cp1252 a entrada é lida como UTF-8";
+        field.reset();
+      }
+    } else if (field->size() > 255) {
+      why_ = "tem " + std::to_string(field->size()) + " bytes; o máximo é 255";
       field.reset();
     }
     if (field) {
-      fields_.push_back(*field);
+      fields[i - 1] = *field;
     } else {
       add(findings, Severity::Error, number, name, "o campo " + std::to_string(i) + " " + why_);
       readable = false;
@@ -278,13 +337,12 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
     const esc::Field* f = type.fields[i];
     if (f == nullptr) continue;
     Reading& reading = readings_[i];
-    read_field(*f, fields_[i], reading);
+    fields[i] = reading::read(*f, fields[i], reading);
     if (!reading.problem.empty()) {
       add(findings, Severity::Error, number, name, reading.problem);
       readable = false;
     }
     if (!reading.warning.empty()) add(findings, Severity::Warning, number, name, reading.warning);
-    fields_[i] = reading.value;
   }
   if (!readable) {
     if (head) head_refused_ = number;
@@ -305,19 +363,19 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
     said_unchecked_ = true;
     return std::nullopt;
   }
-  std::string_view result = builder_.build(*builder, fields_);
+  std::string_view result = builder_.build(*type.builder, fields);
   if (refused(result)) {
     if (head) head_refused_ = number;
     add(findings, Severity::Error, number, name, esc::AnsiToUtf8(result));
     return std::nullopt;
   }
   head_accepted_ = head_accepted_ || head;
-  return Built{record_name(*builder), result};
+  return Built{type.name, result};
 }
 
 std::vector<InputFile::Closing> InputFile::finish(std::vector<Finding>& findings) {
   std::vector<Closing> lines;
-  context_.clear();
+  context_ = {};
   if (auto missing = order_.at_end()) add(findings, Severity::Error, 0, {}, *missing);
   if (kind_ == Kind::None) add(findings, Severity::Error, 0, {}, "nenhum registro na entrada");
   if (errors_ > 0) return lines;

@@ -81,6 +81,7 @@ class LineBuilder {
   virtual std::string_view totals_line(int index) = 0;
   virtual std::string_view digest_line() = 0;
   // Why `builder` cannot be called here (an older library without it); empty if it can.
+  // Asked once for each record type the input has.
   virtual std::string unavailable(const esc::NamedLayout& /*builder*/) const { return {}; }
 };
 
@@ -145,12 +146,17 @@ class InputFile {
   enum class Kind { None, Sintegra, Ecf };
   struct Type {
     const esc::NamedLayout* builder;
+    std::string_view name;                  // "50"
     std::vector<const esc::Field*> fields;  // the field each argument fills, by 0-based argument
+    std::string unavailable;                // why the builder cannot be called, or empty
   };
-  const Type* type_of(const esc::NamedLayout& builder);
+  const Type* type_of(std::string_view name);
   bool place(std::string_view name, std::size_t number, bool sound, std::vector<Finding>& findings);
+  // A finding on the line being taken, or on `context` (an input line as typed).
   void add(std::vector<Finding>& findings, Severity severity, std::size_t line, std::string_view record,
-           std::string text, const std::string* context = nullptr);
+           std::string text);
+  void add(std::vector<Finding>& findings, Severity severity, std::size_t line, std::string_view record,
+           std::string text, std::string_view context);
 
   LineBuilder& builder_;
   InputOptions options_;
@@ -163,14 +169,15 @@ class InputFile {
   std::deque<Type> types_;  // a deque keeps them in place
   const Type* last_type_ = nullptr;
   // What one line needs, kept from line to line rather than made anew for each.
-  std::vector<std::string_view> parts_;
+  std::vector<std::string_view> parts_;  // the record's name, then its fields as the library takes them
   std::deque<std::string> unescaped_;  // a deque: the parts are views of its strings
-  std::vector<std::string_view> fields_;
   std::vector<std::string> converted_;
   std::vector<Reading> readings_;
   std::string why_;
-  std::string context_;        // the line being taken, for its findings
-  std::string placed_context_;  // the last line the order took as in place
+  // The line being taken, as read (Windows-1252 with --cp1252), for its findings: made
+  // UTF-8 only for a finding.
+  std::string_view context_;
+  std::string placed_context_;  // the last line the order took as in place, as read
 };
 
 // A finished file's lines back into input lines, through the layouts that write them.

@@ -73,6 +73,14 @@ std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t l
 }
 
 std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
+  if (previous_.line != 0 && record == previous_.record) {  // another of the type before: most lines
+    if (previous_.rank > highest_) {
+      highest_ = previous_.rank;
+      highest_at_ = previous_;
+    }
+    previous_.line = line;
+    return std::nullopt;
+  }
   Placed current{line, order_rank(record), std::string(record)};
   if (previous_.line != 0 && current.rank < previous_.rank) {
     if (current.rank >= highest_) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,28 @@ TEST(InputLine, SplitsOnBarsAndReadsTheEscape) {
       {"|", {"<refused>"}},
   };
   for (const Row& row : rows) EXPECT_EQ(split(row.line), row.parts) << row.line;
+}
+
+// Lines without an escape are split eight bytes at a time: bars at every place in a word,
+// beside bytes one bit away from a bar or beyond ASCII, split as one byte at a time would.
+TEST(InputLine, LongPlainLinesSplitAsByteByByte) {
+  const std::string_view bytes[] = {"|", "|", "a", "}", "\x7D", "\xFC", "\xC3\x83", "0", "||"};
+  std::mt19937 random(57);
+  std::uniform_int_distribution<std::size_t> length(1, 60), pick(0, std::size(bytes) - 1);
+  for (int i = 0; i < 5000; ++i) {
+    std::string line = "|5";
+    for (std::size_t n = length(random); n > 0; --n) line += bytes[pick(random)];
+    if (i % 3 != 0) line += '|';
+    std::vector<std::string> expected;
+    std::size_t start = 1;
+    for (std::size_t at = 1; at < line.size(); ++at)
+      if (line[at] == '|') expected.emplace_back(line.substr(start, at - start)), start = at + 1;
+    if (line.back() != '|') expected = {"<refused>"};
+    EXPECT_EQ(split(line), expected) << line;
+  }
+  EXPECT_EQ(split("|50|14572338000122|254128735108|01012013|SP|55|1|1|1101|T|100,00|"),
+            (std::vector<std::string>{"50", "14572338000122", "254128735108", "01012013", "SP", "55", "1", "1", "1101",
+                                      "T", "100,00"}));
 }
 
 TEST(InputLine, AnEscapedFieldSplitsBackToItself) {

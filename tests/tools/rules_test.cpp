@@ -1,9 +1,11 @@
 // How the program reads a typed field and the order of the records, as tables.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
+#include "api/reading.hpp"
 #include "format/ansi.hpp"
 #include "records/catalog.hpp"
 #include "input/rules.hpp"
@@ -165,6 +167,78 @@ TEST(ReadField, TextLongerThanItsFieldIsTakenWithAWarning) {
   // A state registration counts its letters and digits, as the library keeps only those.
   EXPECT_EQ(read_field(kIe, "110.042.490.114").warning, "");
   EXPECT_NE(read_field(kIe, "110.042.490.114.999").warning.find("tem 15 caracteres; cabem 14"), std::string::npos);
+}
+
+// The quick reading of common values and the careful one give one answer: whatever the
+// quick one takes, the careful one takes to the same value with no problem and no
+// warning; what it leaves, it leaves untouched. Tricky values by hand, then many made at
+// random from the characters that matter to each kind.
+TEST(ReadField, QuickReadingAgreesWithTheCarefulOne) {
+  const Field kTiny = esc::amount(4, "Alíquota", 4);
+  const Field kWide = esc::amount(11, "Valor", 16, 3);
+  const Field kCode{8, "CFOP", 4, Form::Number};
+  const Field kShort{9, "Emitente", 1, Form::Text};
+  const Field kMixed{12, "Número ou texto", 6, Form::TextOrNumber};
+  const std::vector<const Field*> fields = {&kTotal, &kRate,  &kQuantity, &kOpen,  &kNumber, &kCnpj, &kTiny, &kWide,
+                                            &kCode,  &kDate,  &kName,     &kIe,    &kShort,  &kMixed, &kTaxpayer};
+  std::size_t quick = 0, checked = 0;
+  auto agree = [&](const Field& f, const std::string& typed) {
+    std::string value = "untouched";
+    escriturador::Reading careful;
+    escriturador::reading::careful(f, typed, careful);
+    ++checked;
+    // The entry the input takes, into a Reading used before, whichever way it goes.
+    escriturador::Reading r{"left over", "from before", "and this"};
+    EXPECT_EQ(escriturador::reading::read(f, typed, r), careful.value) << f.name << " <- \"" << typed << "\"";
+    EXPECT_EQ(r.problem, careful.problem);
+    EXPECT_EQ(r.warning, careful.warning);
+    const auto taken = escriturador::reading::quick(f, typed, value);
+    if (!taken) {
+      EXPECT_EQ(value, "untouched") << f.name << " <- \"" << typed << "\"";
+      return;
+    }
+    ++quick;
+    EXPECT_EQ(careful.problem, "") << f.name << " <- \"" << typed << "\"";
+    EXPECT_EQ(careful.warning, "") << f.name << " <- \"" << typed << "\"";
+    EXPECT_EQ(careful.value, *taken) << f.name << " <- \"" << typed << "\"";
+  };
+  const std::vector<std::string> tricky = {
+      "", "0", ",5", "0,5", "00,50", "8.460,00", "8460,00", "1.234.567,89", "1234.567,89", "12.34.567,89",
+      "1.2345,00", ".123,00", "1.,00", "1..234,00", "1.234.,00", "1.234,", "1.234", "1,2,3", "1,000.5", "1,234",
+      "99999999999,99", "100000000000,00", "0000000000000,00", "00000000000000,00", "99,99", "100,00", "7,5",
+      "1.000,125", "1,2345", "-1,00", "+1,00", " 1,00", "1,00 ", "1 234,00", "12a", "123456", "0001234",
+      "1234567", "11.222.333/0001-81", "01012013", "31/01/2013", "2013-01-31", "00000000", "00/00/0000",
+      "29/02/2012", "29/02/2013", "29/02/2000", "29/02/1900", "31/04/2013", "00/01/2013", "01/00/2013",
+      "01/13/2013", "31121899", "01012100", "31122099", "01011900", "3l012013", "31.01.2013", "5/2/2013",
+      "PADARIA", "PADARIA E CONFEITARIA", "T", "TX", " T", "T ", "T'", "D'OURO", "\t", "ISENTO",
+      "110.042.490.114", "110.042.490.114.999", std::string("\xC1GUA"), std::string("N\xBA" "1"), std::string(1, '\0')};
+  for (const Field* f : fields)
+    for (const std::string& typed : tricky) agree(*f, typed);
+  std::mt19937 random(20131231);
+  const std::vector<std::pair<const Field*, std::string_view>> alphabets = {
+      {&kTotal, "0123456789.,, -"}, {&kRate, "0019.,,"},    {&kQuantity, "0123456789.,"}, {&kTiny, "0019.,"},
+      {&kWide, "0123456789.,"},     {&kNumber, "0123456789 ./-a"}, {&kCode, "0159"},     {&kDate, "0123456789/-"},
+      {&kName, "AZaz09 .'&\xBA\t"},  {&kShort, "AT '"},        {&kIe, "0123456789.ISENTO"}, {&kMixed, "0129AB "},
+      {&kOpen, "0123456789,"}};
+  for (const auto& [field, alphabet] : alphabets) {
+    std::uniform_int_distribution<std::size_t> length(0, 16), pick(0, alphabet.size() - 1);
+    for (int i = 0; i < 20000; ++i) {
+      std::string typed(length(random), ' ');
+      for (char& c : typed) c = alphabet[pick(random)];
+      agree(*field, typed);
+    }
+    // Dates and grouped amounts are rare at random: their shapes, with random digits.
+    for (std::string_view shape : {"dd/dd/dddd", "dd/dd/20dd", "dd/dd/19dd", "dddd20dd", "dddddddd", "d.ddd,dd", "ddd.ddd.ddd,d", "dd,ddd", "dddd-dd-dd"}) {
+      std::uniform_int_distribution<int> digit(0, 9), low(0, 3);
+      for (int i = 0; i < 2000; ++i) {
+        std::string typed(shape);
+        for (std::size_t at = 0; at < typed.size(); ++at)
+          if (typed[at] == 'd') typed[at] = static_cast<char>('0' + (at < 2 || (at >= 3 && at < 5) ? low(random) : digit(random)));
+        agree(*field, typed);
+      }
+    }
+  }
+  EXPECT_GT(quick, checked / 20) << "the quick reading took almost nothing";
 }
 
 // Every field of every record says how it is typed: a Number field's decimals are 0,

@@ -1,0 +1,24 @@
+// The two ways read_field takes a typed value, apart for the test that holds them to
+// one answer: `quick` settles the common well-formed values (8.460,00; 31/01/2013;
+// 1234; PADARIA) with no string built piece by piece, `careful` reads anything.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "escriturador.hpp"
+
+namespace escriturador::reading {
+
+// The value of `typed` when it is a common well-formed one, taken with no problem and
+// no warning: a view of `typed` itself where the value is what was typed, else of
+// `value`, which holds it. Nothing otherwise, and `value` is left as it was.
+std::optional<std::string_view> quick(const Field& f, std::string_view typed, std::string& value);
+// The whole reading, every message included, into a `r` that comes in empty.
+void careful(const Field& f, std::string_view typed, Reading& r);
+// read_field, with the value as a view of `typed` (where it is what was typed) or of
+// `r.value`: a line's fields are read without copying those that go as typed.
+std::string_view read(const Field& f, std::string_view typed, Reading& r);
+
+}  // namespace escriturador::reading
