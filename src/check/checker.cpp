@@ -234,6 +234,9 @@ struct Checker::State {
   std::vector<const NamedLayout*> candidates;
   Decoded decoded;
   std::vector<std::string_view> fields;  // of the line, by the layout's field table
+  static constexpr std::size_t kNoLayout = ~std::size_t{0};
+  std::size_t cut_index = kNoLayout;     // the layout `fields` were cut by
+  const char* cut_at = nullptr;          // and where that line stood
   std::vector<std::string_view> args;    // as the builder takes them
   std::vector<char> dates;               // dates turned back, kDateWidth bytes a field
   std::vector<char> explained;           // fields with a finding on this line
@@ -471,10 +474,19 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
                  std::to_string(layout.length) + utf8_hint(line));
     return;
   }
-  // The line cut into its fields, once.
+  // The line cut into its fields, once. The views of the line before serve again when it
+  // was of the same layout and stood in the same storage (the reader's, kept from line to
+  // line): they are views of the same places.
   if (shape.cuts.size() == layout.fields.size()) {
-    for (std::size_t i = 0; i < shape.cuts.size(); ++i) fields[i] = {line.data() + shape.cuts[i].first, shape.cuts[i].second};
+    if (cut_index != index || cut_at != line.data()) {
+      std::string_view* out = fields.data();
+      const std::pair<std::uint16_t, std::uint16_t>* cut = shape.cuts.data();
+      for (std::size_t i = 0; i < shape.cuts.size(); ++i) out[i] = {line.data() + cut[i].first, cut[i].second};
+      cut_index = index;
+      cut_at = line.data();
+    }
   } else {
+    cut_index = kNoLayout;
     std::size_t at = layout.type.size();
     for (std::size_t i = 0; i < layout.fields.size(); ++i) {
       const std::size_t width = field_width(layout.fields[i]);
@@ -548,6 +560,13 @@ void Checker::State::layout_findings(const Placed& line) {
             // Its digits are in place: a day that exists, or none.
             if (have.size() == 8 && real_day(have)) return true;
             break;
+          case Form::InscEst: {
+            // Digits from the first character, then spaces.
+            std::string_view value = have;
+            while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+            if (!value.empty() && digits(value)) return true;
+            break;
+          }
           default: break;
         }
         return in_form(f, have);

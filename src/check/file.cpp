@@ -55,6 +55,5 @@ std::size_t field_index(const Layout& layout, std::string_view prefix) {
 
 std::string_view record_name(const NamedLayout& n) { return n.builder.substr(std::string_view("Registro").size()); }
 
-std::size_t layout_index(const NamedLayout& n) { return static_cast<std::size_t>(&n - all_layouts().data()); }
 
 }  // namespace esc::checking

@@ -145,7 +145,7 @@ std::size_t field_index(const Layout& layout, std::string_view prefix);
 // The record's name, as its builder's without "Registro".
 std::string_view record_name(const NamedLayout& n);
 // The position of `n` in all_layouts().
-std::size_t layout_index(const NamedLayout& n);
+inline std::size_t layout_index(const NamedLayout& n) { return static_cast<std::size_t>(&n - all_layouts().data()); }
 
 // The rows of each family, in the order `validar --regras` prints them.
 std::span<const Rule> line_rules();

@@ -37,23 +37,29 @@ bool all_text(std::string_view bytes) {
   constexpr std::uint64_t kHigh = 0x8080808080808080ull;
   const char* p = bytes.data();
   const std::size_t n = bytes.size();
-  // The high bit of each byte of the result is set for a byte past 0x7F, for DEL (its low
-  // seven bits plus 1 reach 0x80) and for a byte below 0x20 (plus 0x60 stays below 0x80);
-  // no sum carries out of its byte.
-  const auto odd = [&](std::size_t at) {
+  // With x each byte's low seven bits, no sum below carries out of its byte: the high bit
+  // of a byte of w | (x + 1) is set for a byte past 0x7F and for DEL, and that of x + 0x60
+  // is clear for a byte below 0x20.
+  const auto word = [&](std::size_t at) {
     std::uint64_t w;
     std::memcpy(&w, p + at, sizeof w);
-    const std::uint64_t x = w & ~kHigh;
-    return w | (x + kOnes) | ~(x + kOnes * 0x60);
+    return w;
   };
-  std::uint64_t any = 0;
+  const auto odd = [&](std::uint64_t w) { return ((w | ((w & ~kHigh) + kOnes)) | ~((w & ~kHigh) + kOnes * 0x60)) & kHigh; };
+  std::uint64_t high = 0;      // any byte past 0x7E
+  std::uint64_t low = kHigh;   // every byte from 0x20 on
   if (n >= 8) {
-    for (std::size_t at = 0; at + 8 <= n; at += 8) any |= odd(at);
-    if (n % 8 != 0) any |= odd(n - 8);
+    const auto take = [&](std::uint64_t w) {
+      const std::uint64_t x = w & ~kHigh;
+      high |= w | (x + kOnes);
+      low &= x + kOnes * 0x60;
+    };
+    for (std::size_t at = 0; at + 8 <= n; at += 8) take(word(at));
+    if (n % 8 != 0) take(word(n - 8));
   } else {
-    any = kHigh;
+    high = kHigh;
   }
-  if ((any & kHigh) == 0) return true;
+  if ((high & kHigh) == 0 && (low & kHigh) == kHigh) return true;
   // Only the words with such a byte are looked at byte by byte (a letter with an accent
   // is text).
   const auto in_table = [&](std::size_t at, std::size_t size) {
@@ -63,8 +69,8 @@ bool all_text(std::string_view bytes) {
   };
   if (n < 8) return in_table(0, n);
   for (std::size_t at = 0; at + 8 <= n; at += 8)
-    if ((odd(at) & kHigh) != 0 && !in_table(at, 8)) return false;
-  return n % 8 == 0 || (odd(n - 8) & kHigh) == 0 || in_table(n - 8, 8);
+    if (odd(word(at)) != 0 && !in_table(at, 8)) return false;
+  return n % 8 == 0 || odd(word(n - 8)) == 0 || in_table(n - 8, 8);
 }
 
 std::size_t utf8_extra(unsigned char b) {
