@@ -30,13 +30,15 @@ class Copies {
   explicit Copies(std::initializer_list<const ShortString*> fields) {
     if (fields.size() > kMaxArgs) throw std::length_error("too many fields");
     char* at = bytes_.data();
+    std::string_view* view = args_.views;
     for (const ShortString* f : fields) {
       std::string_view text = read_short(f);
       // A null argument reads as empty, with no address: memcpy must not see it.
       if (!text.empty()) std::memcpy(at, text.data(), text.size());
-      std::construct_at(&args_.views[size_++], at, text.size());
+      std::construct_at(view++, at, text.size());
       at += text.size();
     }
+    size_ = fields.size();
   }
   std::span<const std::string_view> args() const { return {args_.views, size_}; }
 

@@ -21,6 +21,17 @@ constexpr std::string_view kFieldChars =
 
 constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
+// Whether each byte of a word is an ASCII digit: its high half 3 and its low half below
+// 10 (adding 6 carries no low half from 0-9 into the high half, and none beyond the byte).
+template <class Word>
+constexpr bool all_digit_bytes(Word x) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...
+  constexpr Word kHigh = kOnes * 0xF0, kThrees = kOnes * 0x30, kSixes = kOnes * 0x06;
+  return (x & kHigh) == kThrees && ((x + kSixes) & kHigh) == kThrees;
+}
+static_assert(all_digit_bytes<std::uint32_t>(0x39303139u) && !all_digit_bytes<std::uint32_t>(0x3930313Au) &&
+              !all_digit_bytes<std::uint32_t>(0x392F3139u) && !all_digit_bytes<std::uint32_t>(0x39303100u));
+
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // The bytes a filter keeps, judged by their ASCII upper-case form as RemoveInvalid does.
@@ -40,6 +51,24 @@ constexpr CharTable kFieldTable = keep_table(kFieldChars);
 constexpr CharTable kLettersAndDigitsTable = keep_table(kLettersAndDigits);
 constexpr CharTable kDigitTable = keep_table(kDigits);
 
+// memset, without the call: fields are a few characters wide.
+template <char Fill>
+inline void fill(char* p, std::size_t n) {
+  constexpr std::uint64_t k8 = 0x0101010101010101ull * static_cast<unsigned char>(Fill);
+  constexpr std::uint32_t k4 = 0x01010101u * static_cast<unsigned char>(Fill);
+  if (n >= 8) {
+    for (std::size_t i = 0; i + 8 < n; i += 8) std::memcpy(p + i, &k8, 8);
+    std::memcpy(p + n - 8, &k8, 8);
+  } else if (n >= 4) {
+    std::memcpy(p, &k4, 4);
+    std::memcpy(p + n - 4, &k4, 4);
+  } else {
+    if (n > 0) p[0] = Fill;
+    if (n > 1) p[1] = Fill;
+    if (n > 2) p[2] = Fill;
+  }
+}
+
 // Writes the kept characters of `s`, cut at `width`, over the `width` characters at `p`;
 // the rest is `fill`, after them (left-aligned) or before them. A character is written
 // where the next kept one goes and only a kept one moves on: one pass, without a branch
@@ -57,7 +86,7 @@ void write_kept(char* p, const CharTable& keep, std::string_view s, int width) {
       p[n] = *in;
       n += kept(*in);
     }
-    std::memset(p + n, Fill, w - n);
+    fill<Fill>(p + n, w - n);
   } else {
     // Most values fit and keep every character: copied to their place as they are seen.
     if (s.size() <= w) {
@@ -68,7 +97,7 @@ void write_kept(char* p, const CharTable& keep, std::string_view s, int width) {
         all &= kept(in[i]);
       }
       if (all) {
-        std::memset(p, Fill, w - s.size());
+        fill<Fill>(p, w - s.size());
         return;
       }
     }
@@ -78,7 +107,7 @@ void write_kept(char* p, const CharTable& keep, std::string_view s, int width) {
     const char* stop = in;
     for (; stop != end && n < w; ++stop) n += kept(*stop);
     while (stop != in && !kept(stop[-1])) --stop;
-    std::memset(p, Fill, w - n);
+    fill<Fill>(p, w - n);
     char* at = p + (w - n);
     for (; in != stop; ++in) {
       *at = *in;
@@ -101,6 +130,25 @@ void append_width(std::string& out, int width, Write write) {
 const std::string_view kFieldCharset = kFieldChars;
 
 bool InFieldCharset(char c) { return kFieldTable[static_cast<unsigned char>(c)]; }
+
+bool AllDigits(std::string_view s) {
+  // Words that overlap at the end where the length is no multiple of the word.
+  auto words = [&](auto word) {
+    constexpr std::size_t k = sizeof word;
+    bool digits = true;
+    for (std::size_t i = 0;; i += k) {
+      const std::size_t at = i + k < s.size() ? i : s.size() - k;
+      std::memcpy(&word, s.data() + at, k);
+      digits &= all_digit_bytes(word);
+      if (at == s.size() - k) return digits;
+    }
+  };
+  if (s.size() >= 8) return words(std::uint64_t{});
+  if (s.size() >= 4) return words(std::uint32_t{});
+  bool digits = true;
+  for (char c : s) digits &= c >= '0' && c <= '9';
+  return digits;
+}
 
 std::string_view TrimLeftBlanks(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
@@ -159,9 +207,57 @@ void WriteFormatoAlfa(char* out, std::string_view s, int width) {
   write_kept<' ', false>(out, kFieldTable, TrimLeftBlanks(s), width);
 }
 
-// The digits, the first `width` of them, filled with zeros on the left.
-void WriteFormatoNum(char* out, std::string_view s, int width) {
+// Copies `s` (of at least sizeof(Word) characters) to `out` a word at a time, the last
+// word overlapping the one before; false, with `out` partly written, unless every
+// character is a digit.
+template <class Word>
+bool copy_digits(char* out, std::string_view s) {
+  constexpr std::size_t k = sizeof(Word);
+  const std::size_t n = s.size();
+  bool digits = true;
+  for (std::size_t i = 0;; i += k) {
+    const std::size_t from = i + k < n ? i : n - k;
+    Word x;
+    std::memcpy(&x, s.data() + from, k);
+    digits &= all_digit_bytes(x);
+    std::memcpy(out + from, &x, k);
+    if (from == n - k) return digits;
+  }
+}
+
+// The digits, the first `width` of them, filled with zeros on the left. A value of
+// digits that fits, as the fields mostly are, is checked and copied a word at a time.
+namespace {
+
+// Any other value, out of line so that the common case stays light.
+[[gnu::noinline]] void write_num_kept(char* out, std::string_view s, int width) {
   write_kept<'0', true>(out, kDigitTable, s, width);
+}
+
+}  // namespace
+
+void WriteFormatoNum(char* out, std::string_view s, int width) {
+  const std::size_t n = s.size();
+  if (width > 0 && n <= static_cast<std::size_t>(width)) {
+    const std::size_t w = static_cast<std::size_t>(width);
+    char* const at = out + (w - n);
+    bool digits = true;
+    if (n >= 8) {
+      digits = copy_digits<std::uint64_t>(at, s);
+    } else if (n >= 4) {
+      digits = copy_digits<std::uint32_t>(at, s);
+    } else {
+      for (std::size_t i = 0; i < n; ++i) {
+        at[i] = s[i];
+        digits &= s[i] >= '0' && s[i] <= '9';
+      }
+    }
+    if (digits) {
+      fill<'0'>(out, w - n);
+      return;
+    }
+  }
+  write_num_kept(out, s, width);
 }
 
 // Letters and digits are all in the field set and none is blank, so FormatoAlfa keeps
@@ -235,30 +331,23 @@ struct Ymd {
   int year = 0, month = 0, day = 0;
 };
 
-bool valid_ymd(const Ymd& d) {
+inline bool valid_ymd(const Ymd& d) {
   return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
          d.day <= days_in_month(d.year, d.month);
 }
 
-constexpr bool all_digits(std::string_view s) {
-  for (char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-constexpr int number_of(std::string_view digits) {
-  int v = 0;
-  for (char c : digits) v = v * 10 + (c - '0');
-  return v;
-}
-
 bool read_sintegra_date(std::string_view s, Ymd& d) {
   // The date as the fields hold it, eight digits: read as the parts below would read it.
-  if (s.size() == 8 && all_digits(s)) {
-    d.year = number_of(s.substr(0, 4));
-    d.month = number_of(s.substr(4, 2));
-    d.day = number_of(s.substr(6, 2));
-    return valid_ymd(d);
+  if (s.size() == 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data(), 8);
+    if (all_digit_bytes(word)) {
+      auto v = [&](std::size_t i) { return s[i] - '0'; };
+      d.year = v(0) * 1000 + v(1) * 100 + v(2) * 10 + v(3);
+      d.month = v(4) * 10 + v(5);
+      d.day = v(6) * 10 + v(7);
+      return valid_ymd(d);
+    }
   }
   if (TrimBlanks(s).empty() || s.size() < 7) return false;
   return read_part(s.substr(6, 8), d.day) && read_part(s.substr(4, 2), d.month) &&

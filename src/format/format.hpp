@@ -49,6 +49,9 @@ double SintegraDatetoDateTime(std::string_view s);
 // literal separators ("dd/MM/yyyy" gives 01/01/2013).
 std::string FormatShortDate(double date_value, std::string_view pattern);
 
+// Whether every character of `s` is an ASCII digit (an empty `s` is); a word at a time.
+bool AllDigits(std::string_view s);
+
 // Trimming of every character with a code of 32 or below.
 std::string_view TrimBlanks(std::string_view s);
 std::string_view TrimLeftBlanks(std::string_view s);

@@ -1,5 +1,7 @@
 #include "records/checks.hpp"
 
+#include <algorithm>
+
 #include "format/format.hpp"
 #include "validate/identifiers.hpp"
 #include "validate/insc_est.hpp"
@@ -37,7 +39,8 @@ Tables tables_read(const Layout& layout) {
 
 Verdict one_of(const Context& ctx, const Check& c) {
   std::string_view v = ctx.field(c.field);
-  return pass_if(v.size() == 1 && c.word.find(v[0]) != std::string_view::npos);
+  // A loop rather than find: the word is a few characters, a call would cost more.
+  return pass_if(v.size() == 1 && std::find(c.word.begin(), c.word.end(), v[0]) != c.word.end());
 }
 
 Verdict accept_unless_one_of(const Context& ctx, const Check& c) {

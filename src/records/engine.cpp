@@ -171,28 +171,40 @@ BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::
   // One pass takes each field's value and writes it at its column; every argument has
   // one field, so every slot up to `n` is set. Fields whose form reads another field's
   // formatted value come in a second pass.
+  // The slots are held in locals: the writes to the line could otherwise alias them.
+  std::string_view* const raw = sc.raw.data();
+  std::string_view* const formatted = sc.formatted.data();
+  const std::string_view* const given = args.data();
+  const std::size_t given_count = args.size();
   std::size_t n = 1;
   bool deferred = false;
   std::size_t at = layout.type.size();
   for (const Field& f : layout.fields) {
-    std::string_view value;
-    if (f.arg != 0) {
-      if (f.source != Source::Argument) {
-        sc.values[f.arg].assign(session_value(s, f.source));
-        value = sc.values[f.arg];
-      } else if (f.arg <= args.size()) {
-        value = args[f.arg - 1];
-      }
-      sc.raw[f.arg] = value;
-      n = std::max<std::size_t>(n, f.arg + 1u);
-    }
+    const std::uint8_t a = f.arg;
+    const Form form = f.form;
     const std::size_t w = field_width(f);
+    std::string_view value;
+    if (a != 0) {
+      if (f.source != Source::Argument) {
+        sc.values[a].assign(session_value(s, f.source));
+        value = sc.values[a];
+      } else if (a <= given_count) {
+        value = given[a - 1];
+      }
+      raw[a] = value;
+      n = std::max<std::size_t>(n, a + 1u);
+    }
+    char* const out = p + at;
     assert(at + w <= line.size());
-    if (f.form == Form::TextOrNumber)
+    if (form == Form::Number)  // most fields: no second dispatch
+      WriteFormatoNum(out, value, static_cast<int>(w));
+    else if (form == Form::Text)
+      WriteFormatoAlfa(out, value, static_cast<int>(w));
+    else if (form == Form::TextOrNumber)
       deferred = true;
     else
-      write_field(p + at, f, value, {});
-    sc.formatted[f.arg] = std::string_view(p + at, w);
+      write_field(out, f, value, {});
+    formatted[a] = std::string_view(out, w);
     at += w;
   }
   assert(at == line.size());

@@ -1,6 +1,10 @@
 #include "validate/code_lists.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "format/format.hpp"
 
@@ -104,25 +108,95 @@ constexpr CodeList kCstSituacoes{"CST", EmptyTest::No, ListForm::Exact,
 constexpr CodeList kCstSimplesNacional{"CST", EmptyTest::No, ListForm::Exact,
                                        "101,102,103,201,202,203,300,400,500,900"};
 
+// TrimBlanks(value).empty(), and string_view::find of one character, without the calls:
+// the values and lists are a few characters long.
+constexpr bool blank(std::string_view value) {
+  for (char c : value)
+    if (static_cast<unsigned char>(c) > 32) return false;
+  return true;
+}
+
+constexpr bool has(std::string_view list, char c) {
+  for (char x : list)
+    if (x == c) return true;
+  return false;
+}
+
+// The items of the lists of codes, each packed into a number (its bytes and its length)
+// and sorted, at compile time: a value is looked up in a few comparisons rather than by
+// searching the text. Lists with an item too long to pack are searched as text.
+constexpr std::size_t kMaxPacked = 7;
+constexpr std::uint64_t pack(std::string_view item) {
+  std::uint64_t v = static_cast<std::uint64_t>(item.size()) << 56;
+  for (std::size_t i = 0; i < item.size(); ++i)
+    v |= static_cast<std::uint64_t>(static_cast<unsigned char>(item[i])) << (8 * i);
+  return v;
+}
+
+constexpr std::size_t kMaxItems = 48;
+struct PackedList {
+  std::array<std::uint64_t, kMaxItems> items{};
+  std::size_t size = 0;
+  bool packed = false;
+};
+
+constexpr PackedList packed_list(const CodeList& list) {
+  PackedList p;
+  if (list.form != ListForm::Exact && list.form != ListForm::ExactPadded &&
+      list.form != ListForm::ExactTrimmed)
+    return p;
+  bool fits = true;
+  any_item(list.values, [&](std::string_view item) {
+    if (item.size() > kMaxPacked || p.size == kMaxItems) fits = false;
+    else p.items[p.size++] = pack(item);
+    return !fits;
+  });
+  if (!fits) return {};
+  for (std::size_t i = 1; i < p.size; ++i)  // insertion sort: std::sort is not constexpr everywhere
+    for (std::size_t j = i; j > 0 && p.items[j] < p.items[j - 1]; --j) std::swap(p.items[j], p.items[j - 1]);
+  p.packed = true;
+  return p;
+}
+
+constexpr auto kPackedLists = [] {
+  std::array<PackedList, std::size(kCodeLists)> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = packed_list(kCodeLists[i]);
+  return out;
+}();
+
+// Whether `value` is an item of the list `values` of `list`.
+bool listed(const CodeList& list, std::string_view value) {
+  const std::less<const CodeList*> before;
+  if (!value.empty() && !before(&list, std::begin(kCodeLists)) && before(&list, std::end(kCodeLists))) {
+    const PackedList& p = kPackedLists[static_cast<std::size_t>(&list - std::begin(kCodeLists))];
+    if (p.packed) {
+      if (value.size() > kMaxPacked) return false;
+      return std::binary_search(p.items.begin(), p.items.begin() + static_cast<std::ptrdiff_t>(p.size),
+                                pack(value));
+    }
+  }
+  return in_list(list.values, value);
+}
+
 }  // namespace
 
 bool Accepts(const CodeList& list, std::string_view value) {
-  if (list.empty_test == EmptyTest::Yes && TrimBlanks(value).empty()) return false;
+  if (list.empty_test == EmptyTest::Yes && blank(value)) return false;
   switch (list.form) {
     case ListForm::Integer:
       return accepts_integer(list.values, value);
     case ListForm::FirstChar:
-      return !value.empty() && list.values.find(value.front()) != std::string_view::npos;
+      return !value.empty() && has(list.values, value.front());
     case ListForm::Exact:
-      return in_list(list.values, value);
+      return listed(list, value);
     case ListForm::ExactPadded:
       if (value.size() == 1) {
         const char padded[] = {'0', value.front()};
-        return in_list(list.values, std::string_view(padded, 2));
+        return listed(list, std::string_view(padded, 2));
       }
-      return in_list(list.values, value);
+      return listed(list, value);
     case ListForm::ExactTrimmed:
-      return in_list(list.values, TrimBlanks(value));
+      return listed(list, TrimBlanks(value));
     case ListForm::Any:
       return true;
   }

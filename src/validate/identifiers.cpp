@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 
 #include "format/format.hpp"
 
@@ -34,10 +35,17 @@ constexpr CepRange kCepRanges[] = {
 // `out`; false for a blank value.
 template <std::size_t N>
 bool padded_digits(std::string_view value, std::array<char, N>& out) {
-  if (TrimBlanks(value).empty()) return false;
+  if (value.size() == N && AllDigits(value)) {  // the formatted field, taken as it stands
+    std::copy_n(value.begin(), N, out.begin());
+    return true;
+  }
+  bool blank = true;  // TrimBlanks(value).empty()
   std::size_t n = 0;
-  for (char c : value)
+  for (char c : value) {
+    blank &= static_cast<unsigned char>(c) <= 32;
     if (c >= '0' && c <= '9' && n < N) out[n++] = c;
+  }
+  if (blank) return false;
   std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), '0');
   return true;
 }
@@ -45,10 +53,16 @@ bool padded_digits(std::string_view value, std::array<char, N>& out) {
 int digit(char c) { return c - '0'; }
 
 // Modulus-11 check digit over the first `weights.size()` digits: 0 for remainders 0 and 1.
+template <std::size_t M, std::size_t N, std::size_t... I>
+int weighted_sum(const std::array<char, M>& digits, const std::array<int, N>& weights,
+                 std::index_sequence<I...>) {
+  return ((weights[I] * digit(digits[I])) + ...);
+}
+
 template <std::size_t M, std::size_t N>
 char check_digit(const std::array<char, M>& digits, const std::array<int, N>& weights) {
-  int sum = 0;
-  for (std::size_t i = 0; i < N; ++i) sum += weights[i] * digit(digits[i]);
+  // Unrolled, so that the weights are constants of the code.
+  const int sum = weighted_sum(digits, weights, std::make_index_sequence<N>());
   int r = sum % 11;
   return static_cast<char>('0' + (r < 2 ? 0 : 11 - r));
 }
@@ -71,23 +85,24 @@ bool Verifica_CPF(std::string_view cpf) {
   std::array<char, 11> d;
   if (!padded_digits(cpf, d)) return false;
   // The second sum weighs the computed first digit, which by then equals d[9].
-  return d[9] == check_digit(d, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) &&
-         d[10] == check_digit(d, std::array{11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
+  static constexpr std::array kFirst{10, 9, 8, 7, 6, 5, 4, 3, 2};
+  static constexpr std::array kSecond{11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
+  return d[9] == check_digit(d, kFirst) && d[10] == check_digit(d, kSecond);
 }
 
 bool Verifica_CNPJ(std::string_view cnpj) {
   std::array<char, 14> d;
   if (!padded_digits(cnpj, d)) return false;
-  return d[12] == check_digit(d, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) &&
-         d[13] == check_digit(d, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+  static constexpr std::array kFirst{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+  static constexpr std::array kSecond{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
+  return d[12] == check_digit(d, kFirst) && d[13] == check_digit(d, kSecond);
 }
 
 bool Verifica_UF(std::string_view uf) {
   if (uf.size() != 2) return false;
-  std::string upper(uf);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return std::find(kUFs.begin(), kUFs.end(), upper) != kUFs.end();
+  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  const char a = upper(uf[0]), b = upper(uf[1]);
+  return std::any_of(kUFs.begin(), kUFs.end(), [&](std::string_view u) { return u[0] == a && u[1] == b; });
 }
 
 bool Verifica_CEP(std::string_view cep) {

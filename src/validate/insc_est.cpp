@@ -14,13 +14,16 @@ constexpr int class_of(char c) {
   return is_digit(c) ? c - '0' : c == ' ' ? CompiledRule::kBlank : CompiledRule::kOther;
 }
 
-constexpr std::uint8_t reduced_step() {
-  std::uint8_t bits = 0;
+// A compiled row marks the steps by their place in kMethodSteps, which is the order of
+// Step: the steps are applied in that order.
+constexpr bool steps_in_order() {
   for (std::size_t s = 0; s < std::size(kMethodSteps); ++s)
-    if (kMethodSteps[s].step == Step::UseReducedSum) bits = static_cast<std::uint8_t>(bits | 1u << s);
-  return bits;
+    if (kMethodSteps[s].step != static_cast<Step>(s)) return false;
+  return true;
 }
-constexpr std::uint8_t kReducedStep = reduced_step();
+static_assert(steps_in_order());
+
+constexpr unsigned bit(Step s) { return 1u << static_cast<unsigned>(s); }
 
 }  // namespace
 
@@ -30,16 +33,24 @@ bool Satisfies(const CompiledRule& rule, std::string_view digits) {
   if (!rule.readable || digits.size() > kMaskSize || static_cast<int>(digits.size()) != rule.count)
     return false;
   const std::size_t first = kMaskSize - digits.size();
-  for (std::size_t i = 0; i < first; ++i)
-    if ((rule.allowed[i] >> CompiledRule::kBlank & 1u) == 0) return false;
-  for (std::size_t i = first; i < kMaskSize; ++i)
-    if ((rule.allowed[i] >> class_of(digits[i - first]) & 1u) == 0) return false;
+  if (AllDigits(digits)) {  // as numbers are: only the narrow positions can refuse one
+    if (!rule.blanks_before) return false;
+    for (std::size_t k = 0; k < rule.narrow_count; ++k) {
+      const std::size_t i = rule.narrow[k];
+      if ((rule.allowed[i] >> (digits[i - first] - '0') & 1u) == 0) return false;
+    }
+  } else {
+    for (std::size_t i = 0; i < first; ++i)
+      if ((rule.allowed[i] >> CompiledRule::kBlank & 1u) == 0) return false;
+    for (std::size_t i = first; i < kMaskSize; ++i)
+      if ((rule.allowed[i] >> class_of(digits[i - first]) & 1u) == 0) return false;
+  }
 
   int v = 0;  // kept from the first check digit when a method sets none
   for (std::size_t k = 0; k < rule.check_digit_count; ++k) {
     const CompiledRule::CheckDigit& d = rule.check_digits[k];
     int sum = 0, reduced = 0;  // reduced: the products above 9 less 9, where a step uses it
-    if ((d.steps & kReducedStep) == 0) {
+    if ((d.steps & bit(Step::UseReducedSum)) == 0) {
       for (std::size_t i = first; i < kMaskSize; ++i) sum += (digits[i - first] - '0') * d.weights[i];
     } else {
       for (std::size_t i = first; i < kMaskSize; ++i) {
@@ -49,16 +60,11 @@ bool Satisfies(const CompiledRule& rule, std::string_view digits) {
       }
     }
     const int m = d.modulus;
-    for (std::size_t s = 0; s < std::size(kMethodSteps); ++s) {
-      if ((d.steps >> s & 1u) == 0) continue;
-      switch (kMethodSteps[s].step) {
-        case Step::UseReducedSum: sum = reduced; break;
-        case Step::TimesTen: sum *= 10; break;
-        case Step::AddSpecial: sum += 4 * rule.special + 5; break;
-        case Step::Remainder: v = sum % m; break;
-        case Step::Complement: v = m - sum % m; break;
-      }
-    }
+    if (d.steps & bit(Step::UseReducedSum)) sum = reduced;
+    if (d.steps & bit(Step::TimesTen)) sum *= 10;
+    if (d.steps & bit(Step::AddSpecial)) sum += 4 * rule.special + 5;
+    if (d.steps & bit(Step::Remainder)) v = sum % m;
+    if (d.steps & bit(Step::Complement)) v = m - sum % m;
     // 10 is written 0 and 11 the row's special digit; no other value reaches here.
     const char expected = v < 10 ? static_cast<char>('0' + v) : v == 10 ? '0' : rule.special_char;
     const std::size_t at = d.position - 1;
@@ -74,8 +80,8 @@ bool Satisfies(std::string_view row, std::string_view digits) {
 }  // namespace insc_est
 
 bool Verifica_InscEst(std::string_view ie, std::string_view uf) {
-  if (TrimBlanks(ie) == "ISENTO") return true;
-  // The digits, of which no row takes more than its mask holds.
+  // The digits, of which no row takes more than its mask holds. A value with a digit is
+  // not the word "ISENTO".
   char digits[insc_est::kMaskSize];
   std::size_t n = 0;
   for (char c : ie) {
@@ -83,6 +89,7 @@ bool Verifica_InscEst(std::string_view ie, std::string_view uf) {
     if (n == insc_est::kMaskSize) return false;
     digits[n++] = c;
   }
+  if (n == 0 && TrimBlanks(ie) == "ISENTO") return true;
   for (const insc_est::CompiledRule& rule : insc_est::CompiledRulesOf(uf))
     if (insc_est::Satisfies(rule, std::string_view(digits, n))) return true;
   return false;

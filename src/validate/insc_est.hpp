@@ -90,6 +90,11 @@ struct CompiledRule {
   std::size_t check_digit_count = 0;
   int special = 0;
   char special_char = ' ';
+  // For a number of `count` digits: whether the mask takes blanks before it, and the
+  // positions where it does not take every digit (the only ones a digit can fail).
+  bool blanks_before = false;
+  std::array<std::uint8_t, kMaskSize> narrow{};
+  std::size_t narrow_count = 0;
 };
 
 namespace detail {
@@ -123,6 +128,17 @@ constexpr CompiledRule Compile(std::string_view row, std::span<const WeightRow> 
   for (std::size_t i = 0; i < kMaskSize; ++i) r.allowed[i] = detail::mask_bits(row[kMaskAt + i]);
   r.special = row[kSpecialAt] - '0';
   r.special_char = row[kSpecialAt];
+  if (r.count >= 0 && r.count <= static_cast<int>(kMaskSize)) {
+    const std::size_t first = kMaskSize - static_cast<std::size_t>(r.count);
+    r.blanks_before = true;
+    for (std::size_t i = 0; i < kMaskSize; ++i) {
+      constexpr std::uint16_t kDigitBits = (1u << 10) - 1;
+      if (i < first)
+        r.blanks_before = r.blanks_before && (r.allowed[i] >> CompiledRule::kBlank & 1u);
+      else if ((r.allowed[i] & kDigitBits) != kDigitBits)
+        r.narrow[r.narrow_count++] = static_cast<std::uint8_t>(i);
+    }
+  }
   for (const CheckDigitFields& f : kCheckDigitFields) {
     std::string_view key = row.substr(f.key, 2);
     if (key[0] == ' ' && key[1] == ' ') break;  // no second check digit

@@ -161,5 +161,28 @@ TEST(Ansi, RoundTripsEveryByteThroughUtf16) {
   EXPECT_EQ("Função"_ansi, "Fun\xE7\xE3o");
 }
 
+// Numbers are checked and copied a word at a time where they are digits that fit: every
+// length, with one character that is no digit at every place, gives the field the
+// plain rule gives (the digits, the first `width` of them, zeros on the left).
+TEST(WriteFormatoNum, EveryLengthAndPlaceOfANonDigit) {
+  auto expected = [](const std::string& s, int width) {
+    std::string digits = RemoveInvalid(kDigits, s).substr(0, static_cast<std::size_t>(width));
+    return std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits;
+  };
+  for (char odd : {'/', ':', ' ', '\0', '\xB0', '\xB9'})
+    for (std::size_t length = 0; length <= 18; ++length)
+      for (std::size_t at = 0; at <= length; ++at) {  // at == length: digits only
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i) s += static_cast<char>('1' + i % 9);
+        if (at < length) s[at] = odd;
+        for (int width = 1; width <= 16; ++width) {
+          std::string out(static_cast<std::size_t>(width), '?');
+          WriteFormatoNum(out.data(), s, width);
+          EXPECT_EQ(out, expected(s, width)) << "\"" << s << "\" in " << width;
+        }
+        EXPECT_EQ(AllDigits(s), at == length) << "\"" << s << "\"";
+      }
+}
+
 }  // namespace
 }  // namespace esc

@@ -104,5 +104,17 @@ TEST(CodeLists, Cst) {
     EXPECT_FALSE(Verifica_CST(v)) << v;
 }
 
+// The listed codes are compared whole: no part, join or longer run of them is one.
+TEST(CodeLists, AnItemIsMatchedWhole) {
+  using namespace std::string_view_literals;
+  for (std::string_view v : {"5"sv, "555"sv, "55,57"sv, ",55"sv, "55,"sv, "5555555555"sv, "55\0"sv, "2B2C"sv})
+    EXPECT_FALSE(Verifica_Modelo(v)) << v;
+  EXPECT_TRUE(Verifica_Codigo_Sefaz(" 1001 "));
+  for (std::string_view v : {"1001,1002", "100", "10011", "8888 8"})
+    EXPECT_FALSE(Verifica_Codigo_Sefaz(v)) << v;
+  EXPECT_TRUE(Verifica_Comando_Geracao("RFD"));
+  for (std::string_view v : {"RF", "RFDAPL", "rfd", "RFD "}) EXPECT_FALSE(Verifica_Comando_Geracao(v)) << v;
+}
+
 }  // namespace
 }  // namespace esc
