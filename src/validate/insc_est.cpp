@@ -82,16 +82,22 @@ bool Satisfies(std::string_view row, std::string_view digits) {
 bool Verifica_InscEst(std::string_view ie, std::string_view uf) {
   // The digits, of which no row takes more than its mask holds. A value with a digit is
   // not the word "ISENTO".
+  std::string_view number = ie;
+  while (!number.empty() && number.back() == ' ') number.remove_suffix(1);
   char digits[insc_est::kMaskSize];
-  std::size_t n = 0;
-  for (char c : ie) {
-    if (!insc_est::is_digit(c)) continue;
-    if (n == insc_est::kMaskSize) return false;
-    digits[n++] = c;
+  // The field as written, digits and blanks after them, is taken as it stands.
+  if (number.size() > insc_est::kMaskSize || !AllDigits(number)) {
+    std::size_t n = 0;
+    for (char c : ie) {
+      if (!insc_est::is_digit(c)) continue;
+      if (n == insc_est::kMaskSize) return false;
+      digits[n++] = c;
+    }
+    number = std::string_view(digits, n);
   }
-  if (n == 0 && TrimBlanks(ie) == "ISENTO") return true;
+  if (number.empty() && TrimBlanks(ie) == "ISENTO") return true;
   for (const insc_est::CompiledRule& rule : insc_est::CompiledRulesOf(uf))
-    if (insc_est::Satisfies(rule, std::string_view(digits, n))) return true;
+    if (insc_est::Satisfies(rule, number)) return true;
   return false;
 }
 
