@@ -99,7 +99,7 @@ bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
       std::uint64_t bars = ~(((x & kLow7) + kLow7) | x | kLow7);
       for (; bars != 0; bars &= bars - 1) {
         const std::size_t bar = at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
-        parts.push_back(line.substr(start, bar - start));
+        parts.emplace_back(line.data() + start, bar - start);
         start = bar + 1;
       }
     }
