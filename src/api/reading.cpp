@@ -387,6 +387,17 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   return std::nullopt;
 }
 
+void careful_reading(const Field& f, std::string_view typed, Reading& r);
+
+[[gnu::always_inline]] inline std::string_view read_one(const Field& f, std::string_view typed, Reading& r) {
+  r.problem.clear();
+  r.warning.clear();
+  if (auto value = quick_value(f, typed, r.value)) return *value;
+  r.value.clear();
+  careful_reading(f, typed, r);
+  return r.value;
+}
+
 }  // namespace
 
 namespace reading {
@@ -395,7 +406,13 @@ std::optional<std::string_view> quick(const Field& f, std::string_view typed, st
   return quick_value(f, typed, value);
 }
 
-void careful(const Field& f, std::string_view typed, Reading& r) {
+void careful(const Field& f, std::string_view typed, Reading& r) { careful_reading(f, typed, r); }
+
+}  // namespace reading
+
+namespace {
+
+void careful_reading(const Field& f, std::string_view typed, Reading& r) {
   if (f.source != esc::Source::Argument) return taken(typed, r);
   switch (f.form) {
     case esc::Form::Number:
@@ -412,13 +429,21 @@ void careful(const Field& f, std::string_view typed, Reading& r) {
   taken(typed, r);
 }
 
-std::string_view read(const Field& f, std::string_view typed, Reading& r) {
-  r.problem.clear();
-  r.warning.clear();
-  if (auto value = quick_value(f, typed, r.value)) return *value;
-  r.value.clear();
-  careful(f, typed, r);
-  return r.value;
+}  // namespace
+
+namespace reading {
+
+std::string_view read(const Field& f, std::string_view typed, Reading& r) { return read_one(f, typed, r); }
+
+std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
+                        std::span<Reading> readings, std::size_t from) {
+  for (std::size_t i = from; i < fields.size(); ++i) {
+    if (fields[i] == nullptr) continue;
+    Reading& r = readings[i];
+    values[i] = read_one(*fields[i], values[i], r);
+    if (!r.problem.empty() || !r.warning.empty()) return i;
+  }
+  return fields.size();
 }
 
 }  // namespace reading

@@ -333,11 +333,11 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
       readable = false;
     }
   }
-  for (std::size_t i = 0; readable && i < type.fields.size(); ++i) {
-    const esc::Field* f = type.fields[i];
-    if (f == nullptr) continue;
-    Reading& reading = readings_[i];
-    fields[i] = reading::read(*f, fields[i], reading);
+  // Read up to each field with something to say, which is said before going on.
+  for (std::size_t i = 0; readable && i < given; ++i) {
+    i = reading::read_fields(type.fields, fields, readings_, i);
+    if (i == given) break;
+    const Reading& reading = readings_[i];
     if (!reading.problem.empty()) {
       add(findings, Severity::Error, number, name, reading.problem);
       readable = false;
