@@ -259,8 +259,8 @@ void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
   }
 }
 
-// The quick readers: each answers false, having written nothing, at the first thing
-// that is not plainly the common form, and leaves that value to the careful reader.
+// The quick readers: each answers no, having written nothing, at the first thing that
+// is not plainly the common form, and leaves that value to the careful reader.
 // They are read for every field of every line, hence the plain loops.
 
 // Whether each byte is one the library writes in a text field, looked up once.
@@ -356,7 +356,7 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   return value;
 }
 
-// Inline in read_field's own path: it is passed through for every field of every line.
+// Inline where it is used: it is passed through for every field of every line.
 [[gnu::always_inline]] inline std::optional<std::string_view> quick_value(const Field& f, std::string_view typed,
                                                                           std::string& value) {
   if (f.source != esc::Source::Argument) return std::nullopt;
@@ -387,7 +387,22 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   return std::nullopt;
 }
 
-void careful_reading(const Field& f, std::string_view typed, Reading& r);
+void careful_reading(const Field& f, std::string_view typed, Reading& r) {
+  if (f.source != esc::Source::Argument) return taken(typed, r);
+  switch (f.form) {
+    case esc::Form::Number:
+      if (f.decimals == esc::kUnsettled) return read_plain_digits(f, typed, r);
+      if (f.decimals > 0) return read_amount(f, typed, r);
+      return read_integer(f, typed, r);
+    case esc::Form::Date: return read_date(f, typed, r);
+    case esc::Form::Text:
+    case esc::Form::InscEst:
+    case esc::Form::TextOrNumber: return read_text(f, typed, r);
+    case esc::Form::Filler:
+    case esc::Form::Literal: break;
+  }
+  taken(typed, r);
+}
 
 [[gnu::always_inline]] inline std::string_view read_one(const Field& f, std::string_view typed, Reading& r) {
   r.problem.clear();
@@ -407,31 +422,6 @@ std::optional<std::string_view> quick(const Field& f, std::string_view typed, st
 }
 
 void careful(const Field& f, std::string_view typed, Reading& r) { careful_reading(f, typed, r); }
-
-}  // namespace reading
-
-namespace {
-
-void careful_reading(const Field& f, std::string_view typed, Reading& r) {
-  if (f.source != esc::Source::Argument) return taken(typed, r);
-  switch (f.form) {
-    case esc::Form::Number:
-      if (f.decimals == esc::kUnsettled) return read_plain_digits(f, typed, r);
-      if (f.decimals > 0) return read_amount(f, typed, r);
-      return read_integer(f, typed, r);
-    case esc::Form::Date: return read_date(f, typed, r);
-    case esc::Form::Text:
-    case esc::Form::InscEst:
-    case esc::Form::TextOrNumber: return read_text(f, typed, r);
-    case esc::Form::Filler:
-    case esc::Form::Literal: break;
-  }
-  taken(typed, r);
-}
-
-}  // namespace
-
-namespace reading {
 
 std::string_view read(const Field& f, std::string_view typed, Reading& r) { return read_one(f, typed, r); }
 

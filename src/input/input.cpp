@@ -82,8 +82,6 @@ bool digits_only(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-
-
 // The bars of a line without escapes, which most are: looked for eight bytes at a time,
 // the fields between them taken as they are. The line is closed when it ends with one.
 bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
