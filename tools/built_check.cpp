@@ -1,6 +1,7 @@
 #include "built_check.hpp"
 
 #include <chrono>
+#include <cstring>
 
 namespace escriturador {
 
@@ -19,7 +20,9 @@ BuiltFileCheck::BuiltFileCheck(const std::filesystem::path& tables) {
 BuiltFileCheck::~BuiltFileCheck() = default;
 
 void BuiltFileCheck::line(std::string_view text) {
-  line_.text.assign(text);
+  // Lines of a length come together: their bytes copied over the last one's, in place.
+  if (line_.text.size() == text.size() && !text.empty()) std::memcpy(line_.text.data(), text.data(), text.size());
+  else line_.text.assign(text);
   line_.length = text.size();
   ++line_.number;
   checker_->line(line_);

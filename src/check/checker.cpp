@@ -3,6 +3,7 @@
 // library's checks, and handed to each family of whole-file rules.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "check/check.hpp"
@@ -81,9 +82,28 @@ int rank_of(std::string_view type) {
 // What decides a line's layout: its first bytes (the longest type literal), its length
 // and record 10's UF.
 using Prefix = std::array<std::uint64_t, 2>;
+// Masks keeping the first 0 to 16 bytes of a Prefix.
+constexpr std::array<Prefix, sizeof(Prefix) + 1> kPrefixMasks = [] {
+  std::array<Prefix, sizeof(Prefix) + 1> masks{};
+  for (std::size_t size = 0; size <= sizeof(Prefix); ++size) {
+    std::array<unsigned char, sizeof(Prefix)> bytes{};
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = 0xFF;
+    masks[size] = std::bit_cast<Prefix>(bytes);
+  }
+  return masks;
+}();
+
 Prefix prefix_of(std::string_view line, std::size_t n) {
   Prefix p{};
-  std::memcpy(p.data(), line.data(), std::min({line.size(), n, sizeof p}));
+  const std::size_t size = std::min({line.size(), n, sizeof p});
+  if (line.size() < sizeof p) {
+    std::memcpy(p.data(), line.data(), size);
+    return p;
+  }
+  // The whole width at once, the bytes past `size` then cleared.
+  std::memcpy(p.data(), line.data(), sizeof p);
+  p[0] &= kPrefixMasks[size][0];
+  p[1] &= kPrefixMasks[size][1];
   return p;
 }
 
@@ -91,6 +111,77 @@ std::size_t most_fields() {
   std::size_t n = 0;
   for (const NamedLayout& l : all_layouts()) n = std::max(n, l.layout->fields.size());
   return n;
+}
+
+// What a layout asks of the bytes of its line, read from its field table once: the
+// bytes that must be digits (its number and date fields), as words to be compared eight
+// bytes at a time, and the fields whose form is judged one by one.
+struct Shape {
+  // 0xFF at each byte that must be a digit: a word for each eight bytes of the line, then
+  // one for its last eight bytes when the length is not a multiple of eight.
+  std::vector<std::uint64_t> digits;
+  std::vector<std::uint8_t> others;  // every field but the number fields
+  // Where each field starts in the line and its width.
+  std::vector<std::pair<std::uint16_t, std::uint16_t>> cuts;
+  int rank = 0;  // of the record's type, for the order of the records
+};
+
+Shape shape_of(const Layout& layout) {
+  Shape shape;
+  shape.rank = rank_of(layout.type);
+  std::vector<unsigned char> must(layout.length, 0);
+  std::size_t at = layout.type.size();
+  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+    const Field& f = layout.fields[i];
+    const std::size_t width = field_width(f);
+    const bool number = f.form == Form::Number && !f.layout_text && width > 0;
+    if (number || f.form == Form::Date)
+      std::fill_n(must.begin() + static_cast<std::ptrdiff_t>(std::min(at, must.size())),
+                  std::min(width, must.size() - std::min(at, must.size())), 0xFF);
+    if (!number) shape.others.push_back(static_cast<std::uint8_t>(i));
+    shape.cuts.emplace_back(static_cast<std::uint16_t>(at), static_cast<std::uint16_t>(width));
+    at += width;
+  }
+  // Whole words, then the last eight bytes when the length is not a multiple of eight.
+  if (at != layout.length) {
+    Shape plain;  // judged field by field
+    plain.rank = shape.rank;
+    return plain;
+  }
+  if (layout.length < 8) {
+    shape.digits.clear();
+    shape.others.clear();
+    return shape;
+  }
+  auto word = [&](std::size_t from) {
+    std::uint64_t w;
+    std::memcpy(&w, must.data() + from, sizeof w);
+    return w;
+  };
+  for (std::size_t from = 0; from + 8 <= must.size(); from += 8) shape.digits.push_back(word(from));
+  if (must.size() % 8 != 0) shape.digits.push_back(word(must.size() - 8));
+  return shape;
+}
+
+// The bytes `shape` asks to be digits are. Each such byte XOR '0' is 0 to 9 for a digit:
+// nothing in its high half, and adding 6 leaves it so. The other bytes are masked to 0
+// first, so no sum carries out of a byte but from a byte already found wrong.
+bool digits_in_place(std::string_view line, const Shape& shape) {
+  constexpr std::uint64_t kHalves = 0xF0F0F0F0F0F0F0F0ull;
+  constexpr std::uint64_t kThrees = 0x3030303030303030ull;
+  constexpr std::uint64_t kSixes = 0x0606060606060606ull;
+  const auto fault = [&](std::size_t from, std::uint64_t must) {
+    std::uint64_t w;
+    std::memcpy(&w, line.data() + from, sizeof w);
+    const std::uint64_t m = (w ^ kThrees) & must;
+    return (m + kSixes) | m;
+  };
+  const std::uint64_t* must = shape.digits.data();
+  const std::size_t whole = line.size() / 8;
+  std::uint64_t any = 0;
+  for (std::size_t k = 0; k < whole; ++k) any |= fault(k * 8, must[k]);
+  if (line.size() % 8 != 0) any |= fault(line.size() - 8, must[whole]);
+  return (any & kHalves) == 0;
 }
 
 }  // namespace
@@ -117,6 +208,8 @@ struct Checker::State {
         explained(most_fields()),
         tally_slot(all_layouts().size(), -1) {
     decoded.text.reserve(LineReader::kKeptBytes);
+    shapes.reserve(all_layouts().size());
+    for (const NamedLayout& l : all_layouts()) shapes.push_back(shape_of(*l.layout));
     for (const NamedLayout& l : all_layouts()) {
       const std::string_view type = l.layout->type;
       if (type.size() > sizeof(Prefix) || type.size() < 2) memo_off = true;
@@ -141,9 +234,13 @@ struct Checker::State {
   std::vector<const NamedLayout*> candidates;
   Decoded decoded;
   std::vector<std::string_view> fields;  // of the line, by the layout's field table
+  static constexpr std::size_t kNoLayout = ~std::size_t{0};
+  std::size_t cut_index = kNoLayout;     // the layout `fields` were cut by
+  const char* cut_at = nullptr;          // and where that line stood
   std::vector<std::string_view> args;    // as the builder takes them
   std::vector<char> dates;               // dates turned back, kDateWidth bytes a field
   std::vector<char> explained;           // fields with a finding on this line
+  std::vector<Shape> shapes;             // by layout index
 
   // The layouts the last lines were placed by.
   struct Memo {
@@ -152,6 +249,11 @@ struct Checker::State {
     const NamedLayout* named = nullptr;
   };
   std::array<Memo, kMemoSlots> memo{};
+  struct Last {
+    std::array<char, 2> start{};  // the first two characters of the line
+    std::size_t length = 0;       // of the bytes that decide, as in type_lengths
+    Memo memo;                    // where the line was placed
+  } last;
   bool memo_off = false;
   std::string memo_uf;
   // The longest type literal of the layouts by the first two characters of their type:
@@ -181,7 +283,7 @@ struct Checker::State {
   void count(std::size_t layout);
   bool take(const FileLine& read);
   void record_line(std::size_t n, std::string_view line, const NamedLayout& named);
-  void ascending(std::size_t n, std::string_view type, std::string_view record);
+  void ascending(std::size_t n, int rank, std::string_view record);
   void layout_findings(const Placed& line);
   void library_findings(const Placed& line, bool head);
   void late();
@@ -193,18 +295,33 @@ const NamedLayout* Checker::State::place(std::string_view line) {
   if (memo_uf != file.uf) {
     memo = {};
     memo_uf = file.uf;
+    last = {};
   }
+  if (line.size() < 2) return place_line(line, file.uf, candidates);
+  // Most lines are of the record of the line before: the same first two characters, so
+  // the same bytes decide.
   std::size_t n = 0;
-  if (line.size() >= 2)
+  if (last.memo.named != nullptr && line[0] == last.start[0] && line[1] == last.start[1]) {
+    n = last.length;
+    const Prefix prefix = prefix_of(line, n);
+    if (prefix == last.memo.prefix && line.size() == last.memo.size) return last.memo.named;
+  } else {
     for (const auto& [start, length] : type_lengths)
-      if (start[0] == line[0] && start[1] == line[1]) n = length;
+      if (start[0] == line[0] && start[1] == line[1]) {
+        n = length;
+        break;
+      }
+  }
   if (n == 0) return place_line(line, file.uf, candidates);
   const Prefix prefix = prefix_of(line, n);
   Memo& m = memo[hash_bytes(prefix.data(), sizeof prefix) % kMemoSlots];
-  if (m.named != nullptr && m.prefix == prefix && m.size == line.size()) return m.named;
-  const NamedLayout* named = place_line(line, file.uf, candidates);
-  if (named != nullptr) m = {prefix, line.size(), named};
-  return named;
+  if (m.named == nullptr || m.prefix != prefix || m.size != line.size()) {
+    const NamedLayout* named = place_line(line, file.uf, candidates);
+    if (named == nullptr) return nullptr;
+    m = {prefix, line.size(), named};
+  }
+  last = {{line[0], line[1]}, n, m};
+  return m.named;
 }
 
 void Checker::State::count(std::string_view raw, std::string_view name) {
@@ -225,8 +342,8 @@ void Checker::State::count(std::size_t layout) {
   ++tally[static_cast<std::size_t>(slot)].second;
 }
 
-void Checker::State::ascending(std::size_t n, std::string_view type, std::string_view record) {
-  const Order current{n, rank_of(type), record};
+void Checker::State::ascending(std::size_t n, int rank, std::string_view record) {
+  const Order current{n, rank, record};
   if (previous.line != 0 && current.rank < previous.rank) {
     const std::string r(record);
     if (current.rank >= highest) {
@@ -257,8 +374,10 @@ bool Checker::State::take(const FileLine& read) {
     file.add(n, 1, "LINHA", "", "", "linha em branco");
     return true;
   }
-  decode_line(read.text, file.options.utf8, decoded);
-  const std::string_view line = decoded.text;
+  // A Windows-1252 line is its own text: only whether it is text is asked of it.
+  if (file.options.utf8) decode_line(read.text, true, decoded);
+  else text_fault(read.text, decoded);
+  const std::string_view line = file.options.utf8 ? std::string_view(decoded.text) : std::string_view(read.text);
   const Kind kind = file.kind;
   if (kind == Kind::None) {
     // The first line tells a file of another format: nothing more is read of it.
@@ -346,7 +465,8 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
   else if (!ecf) totals.count(layout, head);
   if (kind == Kind::Sintegra) period.opening(n, layout.type, record);
   else if (kind == Kind::Ecf) electronic.opening(n, layout.type, record);
-  if (!(kind == Kind::Sintegra && (layout.type == "10" || layout.type == "11"))) ascending(n, layout.type, record);
+  const Shape& shape = shapes[index];
+  if (!(kind == Kind::Sintegra && (layout.type == "10" || layout.type == "11"))) ascending(n, shape.rank, record);
 
   if (line.size() != layout.length) {
     file.add(n, std::min(line.size(), layout.length) + 1, "LINHA", record, "",
@@ -354,12 +474,25 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
                  std::to_string(layout.length) + utf8_hint(line));
     return;
   }
-  // The line cut into its fields, once.
-  std::size_t at = layout.type.size();
-  for (std::size_t i = 0; i < layout.fields.size(); ++i) {
-    const std::size_t width = field_width(layout.fields[i]);
-    fields[i] = line.substr(at, width);
-    at += width;
+  // The line cut into its fields, once. The views of the line before serve again when it
+  // was of the same layout and stood in the same storage (the reader's, kept from line to
+  // line): they are views of the same places.
+  if (shape.cuts.size() == layout.fields.size()) {
+    if (cut_index != index || cut_at != line.data()) {
+      std::string_view* out = fields.data();
+      const std::pair<std::uint16_t, std::uint16_t>* cut = shape.cuts.data();
+      for (std::size_t i = 0; i < shape.cuts.size(); ++i) out[i] = {line.data() + cut[i].first, cut[i].second};
+      cut_index = index;
+      cut_at = line.data();
+    }
+  } else {
+    cut_index = kNoLayout;
+    std::size_t at = layout.type.size();
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+      const std::size_t width = field_width(layout.fields[i]);
+      fields[i] = line.substr(at, width);
+      at += width;
+    }
   }
   const Placed placed{n, line, layout, index, record, std::span<const std::string_view>(fields.data(), layout.fields.size())};
 
@@ -378,12 +511,71 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
   }
 }
 
+namespace {
+
+// A field of text is aligned to the left: blank, or not starting with a space.
+bool left_aligned(std::string_view have) { return have.empty() || have.front() != ' ' || blank(have); }
+
+// A field in its form, asked first and with no words made: the findings below say what
+// is wrong with a field that is not.
+bool in_form(const Field& f, std::string_view have) {
+  switch (f.form) {
+    case Form::Literal: return have == f.word;
+    case Form::Filler: return blank(have);
+    case Form::Number: return f.layout_text ? left_aligned(have) : digits(have);
+    case Form::Date: return digits(have) && (real_date(have) || have == "00000000");
+    case Form::InscEst: {
+      if (blank(have)) return true;
+      const std::string_view value = trim(have);
+      return have.front() != ' ' && (digits(value) || std::all_of(value.begin(), value.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+             }));
+    }
+    case Form::Text:
+    case Form::TextOrNumber: return left_aligned(have);
+  }
+  return false;
+}
+
+}  // namespace
+
 // The Convênio's layout: each field in its form, whatever program wrote it.
 void Checker::State::layout_findings(const Placed& line) {
   const Layout& layout = line.layout;
+  // A line all in form, the common case, shown so without a word made: the digits of its
+  // number fields at once, then each other field.
+  const Shape& shape = shapes[line.index];
+  if (!shape.digits.empty() && digits_in_place(line.text, shape) &&
+      std::all_of(shape.others.begin(), shape.others.end(), [&](std::uint8_t i) {
+        const Field& f = layout.fields[i];
+        const std::string_view have = line.fields[i];
+        switch (f.form) {
+          case Form::Text:
+          case Form::TextOrNumber:
+          case Form::Number:
+            // Text starting with other than a space is aligned to the left, all that is asked of it.
+            if (!have.empty() && have.front() != ' ') return true;
+            break;
+          case Form::Date:
+            // Its digits are in place: a day that exists, or none.
+            if (have.size() == 8 && real_day(have)) return true;
+            break;
+          case Form::InscEst: {
+            // Digits from the first character, then spaces.
+            std::string_view value = have;
+            while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+            if (!value.empty() && digits(value)) return true;
+            break;
+          }
+          default: break;
+        }
+        return in_form(f, have);
+      }))
+    return;
   for (std::size_t i = 0; i < layout.fields.size(); ++i) {
     const Field& f = layout.fields[i];
     const std::string_view have = line.fields[i];
+    if (in_form(f, have)) continue;
     std::string message;
     switch (f.form) {
       case Form::Literal:

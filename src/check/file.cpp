@@ -13,10 +13,6 @@ void FileState::add(std::size_t line, std::size_t column, std::string_view rule_
   sink(Finding{line, column, &r, r.severity, std::string(record), std::string(field), std::move(message)});
 }
 
-bool digits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-bool blank(std::string_view s) { return std::all_of(s.begin(), s.end(), [](char c) { return c == ' '; }); }
 std::string_view trim(std::string_view s) {
   while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
@@ -37,11 +33,12 @@ int days_in(int year, int month) {
   const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : kDays[month - 1];
 }
-bool real_date(std::string_view s) {
-  if (s.size() != 8 || !digits(s)) return false;
-  const int y = number_of(s.substr(0, 4));
-  const int m = number_of(s.substr(4, 2));
-  const int d = number_of(s.substr(6, 2));
+bool real_date(std::string_view s) { return s.size() == 8 && digits(s) && real_day(s); }
+bool real_day(std::string_view s) {
+  auto at = [&](std::size_t i) { return s[i] - '0'; };
+  const int y = at(0) * 1000 + at(1) * 100 + at(2) * 10 + at(3);
+  const int m = at(4) * 10 + at(5);
+  const int d = at(6) * 10 + at(7);
   return y >= 1900 && m >= 1 && m <= 12 && d >= 1 && d <= days_in(y, m);
 }
 
@@ -58,6 +55,5 @@ std::size_t field_index(const Layout& layout, std::string_view prefix) {
 
 std::string_view record_name(const NamedLayout& n) { return n.builder.substr(std::string_view("Registro").size()); }
 
-std::size_t layout_index(const NamedLayout& n) { return static_cast<std::size_t>(&n - all_layouts().data()); }
 
 }  // namespace esc::checking

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 #include <string_view>
@@ -83,13 +84,56 @@ bool among(std::string_view value, const std::string_view (&list)[N]) {
   return false;
 }
 
-bool digits(std::string_view s);
-bool blank(std::string_view s);
+// `sizeof(W)` bytes from `p`, as one word.
+template <class W>
+inline W word_at(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+// A word of digits 0 to 9 alone: each byte is 0x3_, and adding 6 to each byte carries
+// into none (no low half above 9).
+template <class W>
+constexpr bool digit_word(W w) {
+  constexpr W kHalves = static_cast<W>(0xF0F0F0F0F0F0F0F0ull);
+  constexpr W kThrees = static_cast<W>(0x3030303030303030ull);
+  constexpr W kSixes = static_cast<W>(0x0606060606060606ull);
+  return (w & kHalves) == kThrees && (static_cast<W>(w + kSixes) & kHalves) == kThrees;
+}
+
+// Only the digits 0 to 9, and at least one: a word at a time, the last words of a field
+// overlapping the ones before.
+inline bool digits(std::string_view s) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  if (n >= 8) {
+    for (std::size_t at = 0; at + 8 <= n; at += 8)
+      if (!digit_word(word_at<std::uint64_t>(p + at))) return false;
+    return n % 8 == 0 || digit_word(word_at<std::uint64_t>(p + n - 8));
+  }
+  if (n >= 4) return digit_word(word_at<std::uint32_t>(p)) && digit_word(word_at<std::uint32_t>(p + n - 4));
+  if (n >= 2) return digit_word(word_at<std::uint16_t>(p)) && digit_word(word_at<std::uint16_t>(p + n - 2));
+  return n == 1 && p[0] >= '0' && p[0] <= '9';
+}
+// Only spaces (true when empty).
+inline bool blank(std::string_view s) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ull;
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8)
+    if (word_at<std::uint64_t>(p) != kSpaces) return false;
+  for (; n > 0; ++p, --n)
+    if (*p != ' ') return false;
+  return true;
+}
 std::string_view trim(std::string_view s);
 int number_of(std::string_view s);
 std::uint64_t amount_of(std::string_view s);
 int days_in(int year, int month);
 bool real_date(std::string_view s);  // AAAAMMDD of a day that exists
+// Eight digits AAAAMMDD, all known to be digits: a day that exists.
+bool real_day(std::string_view s);
 
 // A value from the file, quoted, in printable UTF-8: the one way file text enters a message.
 std::string shown(std::string_view ansi);
@@ -101,7 +145,7 @@ std::size_t field_index(const Layout& layout, std::string_view prefix);
 // The record's name, as its builder's without "Registro".
 std::string_view record_name(const NamedLayout& n);
 // The position of `n` in all_layouts().
-std::size_t layout_index(const NamedLayout& n);
+inline std::size_t layout_index(const NamedLayout& n) { return static_cast<std::size_t>(&n - all_layouts().data()); }
 
 // The rows of each family, in the order `validar --regras` prints them.
 std::span<const Rule> line_rules();

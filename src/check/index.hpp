@@ -87,7 +87,8 @@ class Index {
 
   Entry& add(std::uint64_t hash, const Entry& entry) {
     if ((size_ + 1) * 10 > capacity_ * 7) grow();
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<Entry[]>(kBlock));
+    // Each entry is written as it is added, so the block is not cleared first.
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(kBlock));
     (*this)[size_] = entry;
     place(hash, size_);
     return (*this)[size_++];

@@ -1,6 +1,7 @@
 #include "check/invoices.hpp"
 
 #include <algorithm>
+#include <bit>
 
 #include "check/lines.hpp"
 #include "check/sources.hpp"
@@ -41,9 +42,43 @@ constexpr std::string_view kRefusedModels[] = {"06", "22"};
 constexpr std::string_view kExpenseItems[] = {"991", "992", "993", "999"};
 constexpr int kMostGoodsItems = 990;
 
+// Digits (a word as they stand in memory, the first at the lowest address) two to a
+// byte, the first digit in the high half: half as many bytes, at the low end.
+std::uint64_t pack_word(std::uint64_t w) {
+  constexpr std::uint64_t kThrees = 0x3030303030303030ull;
+  constexpr std::uint64_t kEven = 0x00FF00FF00FF00FFull;
+  const std::uint64_t x = w - kThrees;                              // 0 to 9 a byte
+  const std::uint64_t y = ((x & kEven) << 4) | ((x >> 8) & kEven);  // a packed byte a 16 bits
+  const std::uint64_t z = (y | (y >> 8)) & 0x0000FFFF0000FFFFull;   // two a 32 bits
+  return z | (z >> 16);
+}
+
 // Digits two to a byte into `out`; false when `s` is not `n` digits.
-bool pack(std::string_view s, std::size_t n, unsigned char* out) {
+template <std::size_t n>
+bool pack(std::string_view s, unsigned char* out) {
   if (s.size() != n) return false;
+  if constexpr (std::endian::native == std::endian::little) {
+    // A word at a time; the last word overlaps the one before by an even count of
+    // digits, so the bytes written twice are the same.
+    if constexpr (n >= 8 && n % 2 == 0) {
+      for (std::size_t at = 0;; at = std::min(at + 8, n - 8)) {
+        const auto w = word_at<std::uint64_t>(s.data() + at);
+        if (!digit_word(w)) return false;
+        const auto packed = static_cast<std::uint32_t>(pack_word(w));
+        std::memcpy(out + at / 2, &packed, 4);
+        if (at + 8 == n) return true;
+      }
+    }
+    if constexpr (n >= 4 && n < 8 && n % 2 == 0) {
+      for (std::size_t at = 0;; at = n - 4) {
+        const auto w = word_at<std::uint32_t>(s.data() + at);
+        if (!digit_word(w)) return false;
+        const auto packed = static_cast<std::uint16_t>(pack_word(w));
+        std::memcpy(out + at / 2, &packed, 2);
+        if (at + 4 == n) return true;
+      }
+    }
+  }
   for (std::size_t i = 0; i < n; i += 2) {
     const unsigned hi = static_cast<unsigned char>(s[i]) - '0';
     const unsigned lo = i + 1 < n ? static_cast<unsigned char>(s[i + 1]) - '0' : 0;
@@ -55,7 +90,7 @@ bool pack(std::string_view s, std::size_t n, unsigned char* out) {
 
 bool pack_nf(const Invoices::Fields& k, Invoices::PackedNf& nf) {
   unsigned char* p = nf.data();
-  if (!pack(k.cnpj, 14, p) || !pack(k.model, 2, p + 7) || !pack(k.numero, 6, p + 8) || k.serie.size() != 3) return false;
+  if (!pack<14>(k.cnpj, p) || !pack<2>(k.model, p + 7) || !pack<6>(k.numero, p + 8) || k.serie.size() != 3) return false;
   std::memcpy(p + 11, k.serie.data(), 3);
   return true;
 }
@@ -78,7 +113,8 @@ Invoices::Found found(const E& e) {
 
 template <std::size_t N>
 void copy(std::array<char, N>& to, std::string_view from) {
-  std::memcpy(to.data(), from.data(), std::min(N, from.size()));
+  if (from.size() >= N) std::memcpy(to.data(), from.data(), N);
+  else std::memcpy(to.data(), from.data(), from.size());
 }
 
 }  // namespace
@@ -110,17 +146,21 @@ Invoices::Invoices(FileState& file) : file_(file) {
 // An invoice goes to the packed index when its key packs, CFOP included; the first
 // record 50 of an invoice is then the earlier of the two indexes' (the raw one holds
 // lines out of their form only).
-bool Invoices::find(const Fields& k, bool with_cfop, Found& out) {
-  PackedNf nf;
-  PackedCfop cfop;
-  const bool nf_packs = pack_nf(k, nf);
-  const bool packs = nf_packs && pack(k.cfop, 4, cfop.data());
+Invoices::Probe::Probe(const Fields& fields) : k(fields) {
+  nf_packs = pack_nf(k, nf);
+  packs = nf_packs && pack<4>(k.cfop, cfop.data());
+  if (nf_packs) hash = hash_bytes(nf.data(), nf.size());
+}
+
+bool Invoices::find(const Probe& probe, bool with_cfop, Found& out) {
+  const Fields& k = probe.k;
+  const PackedNf& nf = probe.nf;
+  const PackedCfop& cfop = probe.cfop;
   const Packed* p = nullptr;
   const Raw* w = nullptr;
-  if (packs || (nf_packs && !with_cfop))
-    p = packed_.find(hash_bytes(nf.data(), nf.size()),
-                     [&](const Packed& e) { return e.nf == nf && (!with_cfop || e.cfop == cfop); });
-  if (raw_.size() > 0 && (!packs || !with_cfop)) {
+  if (probe.packs || (probe.nf_packs && !with_cfop))
+    p = packed_.find(probe.hash, [&](const Packed& e) { return e.nf == nf && (!with_cfop || e.cfop == cfop); });
+  if (raw_.size() > 0 && (!probe.packs || !with_cfop)) {
     const Key<25> raw = raw_nf(k);
     const Key<4> raw_c = raw_cfop(k);
     w = raw_.find(raw.hash(), [&](const Raw& e) { return e.nf == raw && (!with_cfop || e.cfop == raw_c); });
@@ -140,18 +180,17 @@ void Invoices::invoice(const Placed& line, const Roles& r) {
   const Fields k{line.field(r.cnpj), line.field(r.model), line.field(r.serie), line.field(r.numero), line.field(r.cfop)};
   const std::string_view sit = line.field(r.situacao);
   const char situacao = sit.empty() ? ' ' : sit[0];
+  const Probe probe(k);
   Found first{};
-  const bool known = find(k, false, first);
+  const bool known = find(probe, false, first);
   Found same{};
-  if (!known || !find(k, true, same)) {
+  if (!known || !find(probe, true, same)) {
     const auto n = static_cast<std::uint32_t>(line.number);
-    PackedNf nf;
-    PackedCfop cfop;
-    if (pack_nf(k, nf) && pack(k.cfop, 4, cfop.data())) {
-      Packed e{nf, cfop, n, {}, {}, situacao};
+    if (probe.packs) {
+      Packed e{probe.nf, probe.cfop, n, {}, {}, situacao};
       copy(e.date, line.field(r.data));
       copy(e.uf, line.field(r.uf));
-      packed_.add(hash_bytes(nf.data(), nf.size()), e);
+      packed_.add(probe.hash, e);
     } else {
       Raw e{raw_nf(k), raw_cfop(k), n, {}, {}, situacao};
       copy(e.date, line.field(r.data));
@@ -181,13 +220,14 @@ void Invoices::detail(const Placed& line, const Roles& r) {
     file_.add(line.number, line.column(r.model), "R50-MODELO", line.record, "",
               "nota fiscal de modelo " + visible(model) + ": os modelos 06 e 22 vão só no registro 50");
   const Fields k{line.field(r.cnpj), model, line.field(r.serie), line.field(r.numero), line.field(r.cfop)};
+  const Probe probe(k);
   Found invoice{};
-  if (!find(k, true, invoice)) {
+  if (!find(probe, true, invoice)) {
     Pending p{Pending::Owner::Invoices, static_cast<std::uint16_t>(line.index), static_cast<std::uint32_t>(line.number), {}};
     p.key << k.cnpj << k.model << k.serie << k.numero << k.cfop;
     file_.pending.push_back(p);
   } else if (r.type != Type::R54) {
-    find(k, false, invoice);
+    find(probe, false, invoice);
     const std::string_view date = line.field(r.data);
     const std::string_view uf = line.field(r.uf);
     if (invoice.date != date || invoice.uf != uf)
@@ -227,7 +267,7 @@ void Invoices::late(const Pending& p) {
   k.numero = next(width(r.numero));
   k.cfop = next(width(r.cfop));
   Found invoice{};
-  if (find(k, true, invoice)) return;
+  if (find(Probe(k), true, invoice)) return;
   const std::string_view rule_id = r.type == Type::R51 ? "R51-50" : r.type == Type::R53 ? "R53-50" : "R54-50";
   const std::string_view what =
       r.type == Type::R51 ? "CNPJ, série, número e CFOP, de modelo 01" : "CNPJ, modelo, série, número e CFOP";

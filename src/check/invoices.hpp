@@ -60,10 +60,21 @@ class Invoices {
     std::uint64_t operator()(const Raw& e) const { return e.nf.hash(); }
   };
 
+  // A key packed and hashed once, for every look-up of its line and for adding it.
+  struct Probe {
+    explicit Probe(const Fields& k);
+    const Fields& k;
+    PackedNf nf{};
+    PackedCfop cfop{};
+    bool nf_packs = false;  // the key but its CFOP packs
+    bool packs = false;     // the whole key packs
+    std::uint64_t hash = 0;  // of nf, when it packs
+  };
+
   void invoice(const Placed& line, const Roles& r);
   void detail(const Placed& line, const Roles& r);
   // The first record 50 of the invoice, of that CFOP too when `with_cfop`.
-  bool find(const Fields& k, bool with_cfop, Found& out);
+  bool find(const Probe& k, bool with_cfop, Found& out);
 
   FileState& file_;
   std::vector<Roles> roles_;  // by layout index

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "format/ansi.hpp"
@@ -26,6 +27,50 @@ constexpr std::array<bool, 256> kNotText = [] {
 std::string hex_byte(unsigned char b) {
   constexpr char kDigits[] = "0123456789ABCDEF";
   return std::string("\\x") + kDigits[b >> 4] + kDigits[b & 0xF];
+}
+
+// Every byte is text. Eight bytes at a time, all of the line first: a line of plain
+// ASCII letters, digits and signs passes with a few operations a word; a line with a
+// control byte, a DEL or a byte past 0x7F is then looked at byte by byte.
+bool all_text(std::string_view bytes) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  // With x each byte's low seven bits, no sum below carries out of its byte: the high bit
+  // of a byte of w | (x + 1) is set for a byte past 0x7F and for DEL, and that of x + 0x60
+  // is clear for a byte below 0x20.
+  const auto word = [&](std::size_t at) {
+    std::uint64_t w;
+    std::memcpy(&w, p + at, sizeof w);
+    return w;
+  };
+  const auto odd = [&](std::uint64_t w) { return ((w | ((w & ~kHigh) + kOnes)) | ~((w & ~kHigh) + kOnes * 0x60)) & kHigh; };
+  std::uint64_t high = 0;      // any byte past 0x7E
+  std::uint64_t low = kHigh;   // every byte from 0x20 on
+  if (n >= 8) {
+    const auto take = [&](std::uint64_t w) {
+      const std::uint64_t x = w & ~kHigh;
+      high |= w | (x + kOnes);
+      low &= x + kOnes * 0x60;
+    };
+    for (std::size_t at = 0; at + 8 <= n; at += 8) take(word(at));
+    if (n % 8 != 0) take(word(n - 8));
+  } else {
+    high = kHigh;
+  }
+  if ((high & kHigh) == 0 && (low & kHigh) == kHigh) return true;
+  // Only the words with such a byte are looked at byte by byte (a letter with an accent
+  // is text).
+  const auto in_table = [&](std::size_t at, std::size_t size) {
+    bool bad = false;
+    for (std::size_t i = at; i < at + size; ++i) bad |= kNotText[static_cast<unsigned char>(p[i])];
+    return !bad;
+  };
+  if (n < 8) return in_table(0, n);
+  for (std::size_t at = 0; at + 8 <= n; at += 8)
+    if (odd(word(at)) != 0 && !in_table(at, 8)) return false;
+  return n % 8 == 0 || odd(word(n - 8)) == 0 || in_table(n - 8, 8);
 }
 
 std::size_t utf8_extra(unsigned char b) {
@@ -146,9 +191,13 @@ void decode_line(std::string_view bytes, bool utf8, Decoded& d) {
     return;
   }
   d.text.assign(bytes);
-  bool any = false;
-  for (char c : bytes) any |= kNotText[static_cast<unsigned char>(c)];
-  if (!any) return;
+  text_fault(bytes, d);
+}
+
+void text_fault(std::string_view bytes, Decoded& d) {
+  d.problem.clear();
+  d.column = 0;
+  if (all_text(bytes)) return;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     auto b = static_cast<unsigned char>(bytes[i]);
     if (kNotText[b]) {

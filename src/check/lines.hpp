@@ -80,6 +80,9 @@ struct Decoded {
 Decoded decode_line(std::string_view bytes, bool utf8);
 // The same into `out`, whose storage serves again line after line.
 void decode_line(std::string_view bytes, bool utf8, Decoded& out);
+// Only why a Windows-1252 line is not text, into `out.problem` and `out.column`: its
+// bytes are the text as they stand, so `out.text` is not touched.
+void text_fault(std::string_view ansi, Decoded& out);
 
 // A value from the file shown in UTF-8, control and unassigned bytes as \xNN.
 std::string visible(std::string_view ansi);

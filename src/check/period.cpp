@@ -33,8 +33,8 @@ Period::Period(FileState& file) : file_(file) {
 }
 
 void Period::opening(std::size_t n, std::string_view type, std::string_view record) {
-  const std::string r(record);
   if (type == "10") {
+    const std::string r(record);
     if (head_line_ != 0)
       file_.add(n, 1, "ORDEM-10-11", record, "", "o registro " + r + " aparece uma só vez; já está na linha " + std::to_string(head_line_));
     else if (file_.records != 1)

@@ -35,8 +35,13 @@ std::span<const Rule> totals_rules() { return kRules; }
 Totals::Totals(FileState& file) : file_(file) {}
 
 void Totals::count(const Layout& layout, bool head) {
-  ++by_type_[static_cast<std::size_t>(number_of(layout.type.substr(0, 2)))];
-  if (!head && layout.type != "11" && layout.counter != Counter::None) ++counters_[static_cast<std::size_t>(layout.counter)];
+  if (&layout != last_layout_) {  // lines of a type come together
+    last_layout_ = &layout;
+    last_type_ = static_cast<std::size_t>(number_of(layout.type.substr(0, 2)));
+    last_counted_ = layout.type != "11" && layout.counter != Counter::None;
+  }
+  ++by_type_[last_type_];
+  if (!head && last_counted_) ++counters_[static_cast<std::size_t>(layout.counter)];
 }
 
 void Totals::line(std::size_t n, std::string_view text) {

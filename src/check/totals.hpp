@@ -26,6 +26,10 @@ class Totals {
  private:
   FileState& file_;
   std::array<std::size_t, 100> by_type_{};  // lines by their two-digit type
+  // What count() read of the layout of the line before.
+  const Layout* last_layout_ = nullptr;
+  std::size_t last_type_ = 0;
+  bool last_counted_ = false;
   std::array<std::int32_t, static_cast<std::size_t>(Counter::kCount)> counters_{};
   std::vector<std::pair<std::size_t, std::string>> lines_;
 };
