@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@
 #include "boundary/guard.hpp"
 #include "boundary/params.hpp"
 #include "format/ansi.hpp"
+#include "records/checks.hpp"
 #include "records/layouts.hpp"
 
 namespace esc::boundary {
@@ -32,35 +34,42 @@ class Copies {
       std::string_view text = read_short(f);
       // A null argument reads as empty, with no address: memcpy must not see it.
       if (!text.empty()) std::memcpy(at, text.data(), text.size());
-      args_[size_++] = std::string_view(at, text.size());
+      std::construct_at(&args_.views[size_++], at, text.size());
       at += text.size();
     }
   }
-  std::span<const std::string_view> args() const { return {args_.data(), size_}; }
+  std::span<const std::string_view> args() const { return {args_.views, size_}; }
 
  private:
+  // Left unset but for the arguments there are: the views are made as they are copied.
+  union Views {
+    Views() {}
+    std::string_view views[kMaxArgs];
+  };
   std::array<char, kMaxArgs * kShortMax> bytes_;
-  std::array<std::string_view, kMaxArgs> args_;
+  Views args_;
   std::size_t size_ = 0;
 };
 
 // Runs the layout on the process's session and hands its text to `deliver` under the
 // lock: the text lives in the session's buffers until the next call on it.
 template <class R, class F>
-R run(const Layout& layout, std::initializer_list<const ShortString*> fields, R fallback,
-      F&& deliver) {
+R run(const Layout& layout, checks::Tables tables, std::initializer_list<const ShortString*> fields,
+      R fallback, F&& deliver) {
   const Copies copies(fields);
-  process().session.refresh_tables(&layout);  // read outside the lock
+  // Read outside the lock.
+  if (tables.cfop) process().session.refresh_table(ApiSession::Table::Cfop);
+  if (tables.ncm) process().session.refresh_table(ApiSession::Table::Ncm);
   return with_session(std::move(fallback), [&](ApiSession& s) {
     return deliver(s.line(layout, copies.args()).text);
   });
 }
 
-void run_short(ShortString* out, const Layout& layout,
+void run_short(ShortString* out, const Layout& layout, checks::Tables tables,
                std::initializer_list<const ShortString*> fields) noexcept {
   if (out == nullptr) return;
   guarded([&] {
-    bool written = run(layout, fields, false, [&](std::string_view text) {
+    bool written = run(layout, tables, fields, false, [&](std::string_view text) {
       write_short(out, text);
       return true;
     });
@@ -68,11 +77,11 @@ void run_short(ShortString* out, const Layout& layout,
   });
 }
 
-[[maybe_unused]] void run_wide(WideString* out, const Layout& layout,
+[[maybe_unused]] void run_wide(WideString* out, const Layout& layout, checks::Tables tables,
               std::initializer_list<const ShortString*> fields) noexcept {
   if (out == nullptr) return;
   guarded([&] {
-    write_wide(out, run(layout, fields, std::u16string(),
+    write_wide(out, run(layout, tables, fields, std::u16string(),
                         [](std::string_view text) { return AnsiToUtf16(text); }));
   });
 }
@@ -80,13 +89,16 @@ void run_short(ShortString* out, const Layout& layout,
 }  // namespace
 }  // namespace esc::boundary
 
-#define ESC_RECORD(name, n, params)                                          \
-  extern "C" ESC_API void ESC_CALL name(ESC_OUT_PARAMS_##n(ShortString*)) { \
-    esc::boundary::run_short(out, esc::layouts::name, {ESC_ARGS_##n});      \
+// The tables a layout reads are found once, at its first call.
+#define ESC_RECORD(name, n, params)                                                   \
+  extern "C" ESC_API void ESC_CALL name(ESC_OUT_PARAMS_##n(ShortString*)) {          \
+    static const esc::checks::Tables tables = esc::checks::tables_read(esc::layouts::name); \
+    esc::boundary::run_short(out, esc::layouts::name, tables, {ESC_ARGS_##n});       \
   }
-#define ESC_RECORD_WIDE(name, n, params)                                    \
-  extern "C" ESC_API void ESC_CALL name(ESC_OUT_PARAMS_##n(WideString*)) { \
-    esc::boundary::run_wide(out, esc::layouts::name, {ESC_ARGS_##n});      \
+#define ESC_RECORD_WIDE(name, n, params)                                              \
+  extern "C" ESC_API void ESC_CALL name(ESC_OUT_PARAMS_##n(WideString*)) {           \
+    static const esc::checks::Tables tables = esc::checks::tables_read(esc::layouts::name); \
+    esc::boundary::run_wide(out, esc::layouts::name, tables, {ESC_ARGS_##n});        \
   }
 #include "escriturador_exports.inc"
 

@@ -27,11 +27,6 @@ WideHeader* header_of(const WideChar* s) {
 
 }  // namespace
 
-std::string_view read_short(const ShortString* s) {
-  if (s == nullptr) return {};
-  return {reinterpret_cast<const char*>(s + 1), s[0]};
-}
-
 void write_short(ShortString* out, std::string_view text) {
   if (out == nullptr) return;
   std::size_t n = std::min(text.size(), kShortMax);

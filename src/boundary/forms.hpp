@@ -13,8 +13,12 @@ namespace esc::boundary {
 
 inline constexpr std::size_t kShortMax = 255;
 
-// The text of a ShortString argument; null reads as empty.
-std::string_view read_short(const ShortString* s);
+// The text of a ShortString argument; null reads as empty. Inline: every record
+// argument passes here.
+inline std::string_view read_short(const ShortString* s) {
+  if (s == nullptr) return {};
+  return {reinterpret_cast<const char*>(s + 1), s[0]};
+}
 // Writes a result into a 256-byte buffer, cut at 255 characters; null `out` is ignored.
 void write_short(ShortString* out, std::string_view text);
 

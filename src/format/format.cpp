@@ -41,44 +41,50 @@ constexpr CharTable kLettersAndDigitsTable = keep_table(kLettersAndDigits);
 constexpr CharTable kDigitTable = keep_table(kDigits);
 
 // Writes the kept characters of `s`, cut at `width`, over the `width` characters at `p`;
-// the rest is `fill`, after them (left-aligned) or before them.
-void write_kept(char* p, const CharTable& keep, std::string_view s, int width, char fill,
-                bool right_aligned) {
+// the rest is `fill`, after them (left-aligned) or before them. A character is written
+// where the next kept one goes and only a kept one moves on: one pass, without a branch
+// per character.
+template <char Fill, bool RightAligned>
+void write_kept(char* p, const CharTable& keep, std::string_view s, int width) {
   if (width <= 0) return;
   const std::size_t w = static_cast<std::size_t>(width);
+  const char* in = s.data();
+  const char* const end = in + s.size();
   auto kept = [&](char c) { return keep[static_cast<unsigned char>(c)]; };
-  // Most values keep every character and fit: one pass to see it, then a copy.
-  if (s.size() <= w) {
-    bool all = true;
-    for (char c : s) all &= kept(c);
-    if (all) {
-      const std::size_t n = s.size();
-      if (right_aligned) {
-        std::memset(p, fill, w - n);
-        if (n > 0) std::memcpy(p + (w - n), s.data(), n);
-      } else {
-        if (n > 0) std::memcpy(p, s.data(), n);
-        std::memset(p + n, fill, w - n);
+  if constexpr (!RightAligned) {
+    std::size_t n = 0;
+    for (; in != end && n < w; ++in) {
+      p[n] = *in;
+      n += kept(*in);
+    }
+    std::memset(p + n, Fill, w - n);
+  } else {
+    // Most values fit and keep every character: copied to their place as they are seen.
+    if (s.size() <= w) {
+      char* const at = p + (w - s.size());
+      bool all = true;
+      for (std::size_t i = 0; i < s.size(); ++i) {
+        at[i] = in[i];
+        all &= kept(in[i]);
       }
-      return;
+      if (all) {
+        std::memset(p, Fill, w - s.size());
+        return;
+      }
+    }
+    // Counted first, up to the last kept character taken, so that the writes that follow
+    // stay within the field.
+    std::size_t n = 0;
+    const char* stop = in;
+    for (; stop != end && n < w; ++stop) n += kept(*stop);
+    while (stop != in && !kept(stop[-1])) --stop;
+    std::memset(p, Fill, w - n);
+    char* at = p + (w - n);
+    for (; in != stop; ++in) {
+      *at = *in;
+      at += kept(*in);
     }
   }
-  if (right_aligned) {
-    // Counted first, so that each kept character is written once, in its place.
-    std::size_t n = 0, end = 0;
-    for (; end < s.size() && n < w; ++end) n += kept(s[end]);
-    std::memset(p, fill, w - n);
-    char* at = p + (w - n);
-    for (char c : s.substr(0, end))
-      if (kept(c)) *at++ = c;
-    return;
-  }
-  std::size_t n = 0;
-  for (char c : s) {
-    if (n == w) return;
-    if (kept(c)) p[n++] = c;
-  }
-  std::memset(p + n, fill, w - n);
 }
 
 // The field written by `write` at the end of `out`.
@@ -150,18 +156,18 @@ std::string FormatoNum(std::string_view s, int width) {
 // Leading blanks go, the characters outside the field set go, the rest is cut at the
 // width and filled with spaces.
 void WriteFormatoAlfa(char* out, std::string_view s, int width) {
-  write_kept(out, kFieldTable, TrimLeftBlanks(s), width, ' ', false);
+  write_kept<' ', false>(out, kFieldTable, TrimLeftBlanks(s), width);
 }
 
 // The digits, the first `width` of them, filled with zeros on the left.
 void WriteFormatoNum(char* out, std::string_view s, int width) {
-  write_kept(out, kDigitTable, s, width, '0', true);
+  write_kept<'0', true>(out, kDigitTable, s, width);
 }
 
 // Letters and digits are all in the field set and none is blank, so FormatoAlfa keeps
 // every one of them: the two filters are the one.
 void WriteLettersAndDigits(char* out, std::string_view s, int width) {
-  write_kept(out, kLettersAndDigitsTable, s, width, ' ', false);
+  write_kept<' ', false>(out, kLettersAndDigitsTable, s, width);
 }
 
 void AppendFormatoAlfa(std::string& out, std::string_view s, int width) {
@@ -234,7 +240,26 @@ bool valid_ymd(const Ymd& d) {
          d.day <= days_in_month(d.year, d.month);
 }
 
+constexpr bool all_digits(std::string_view s) {
+  for (char c : s)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+constexpr int number_of(std::string_view digits) {
+  int v = 0;
+  for (char c : digits) v = v * 10 + (c - '0');
+  return v;
+}
+
 bool read_sintegra_date(std::string_view s, Ymd& d) {
+  // The date as the fields hold it, eight digits: read as the parts below would read it.
+  if (s.size() == 8 && all_digits(s)) {
+    d.year = number_of(s.substr(0, 4));
+    d.month = number_of(s.substr(4, 2));
+    d.day = number_of(s.substr(6, 2));
+    return valid_ymd(d);
+  }
   if (TrimBlanks(s).empty() || s.size() < 7) return false;
   return read_part(s.substr(6, 8), d.day) && read_part(s.substr(4, 2), d.month) &&
          read_part(s.substr(0, 4), d.year) && valid_ymd(d);

@@ -78,8 +78,8 @@ Verdict cnpj_cpf(const Context& ctx, const Check& c) {
   // reads the first eleven of a longer one, which the line would then hold zero-filled
   // as a number that is neither that CPF nor a valid CNPJ.
   std::string_view raw = ctx.raw[c.field];
-  bool cpf = digits_in(raw) == kCpfDigits && Verifica_CPF(raw);
-  return pass_if(Verifica_CNPJ(ctx.field(c.field)) || cpf);
+  return pass_if(Verifica_CNPJ(ctx.field(c.field)) ||
+                 (digits_in(raw) == kCpfDigits && Verifica_CPF(raw)));
 }
 
 // A taxpayer identified by CPF in record 10 is stored as three zeros and the eleven

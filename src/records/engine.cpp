@@ -27,6 +27,14 @@ std::string_view session_value(const Session& s, Source source) {
 // the year, then the month, then the day. Other widths move the same pieces, each cut
 // to what there is.
 void move_date(char* p, std::size_t n) {
+  if (n == 8) {  // the width of every date field: fixed-size moves, no calls
+    char d[8];
+    std::memcpy(d, p, 8);
+    std::memcpy(p, d + 4, 4);
+    std::memcpy(p + 4, d + 2, 2);
+    std::memcpy(p + 6, d, 2);
+    return;
+  }
   char head[4];  // ddmm
   const std::size_t k = std::min<std::size_t>(n, sizeof head);
   std::memcpy(head, p, k);

@@ -82,7 +82,18 @@ bool ReferenceFile::contains(std::string_view code, std::size_t width) const {
     hold.lock();
   }
   if (codes_ == nullptr || code.size() > kMaxWidth) return false;
+  if (const std::size_t n = four_digit_number(code); n < kFourDigitCodes) return codes_->four_digits[n];
   return std::binary_search(codes_->sorted.begin(), codes_->sorted.end(), make_code(code));
+}
+
+std::size_t ReferenceFile::four_digit_number(std::string_view code) {
+  if (code.size() != 4) return kFourDigitCodes;
+  std::size_t n = 0;
+  for (char c : code) {
+    if (c < '0' || c > '9') return kFourDigitCodes;
+    n = n * 10 + static_cast<std::size_t>(c - '0');
+  }
+  return n;
 }
 
 std::size_t ReferenceFile::count(std::size_t width) const {
@@ -220,6 +231,9 @@ std::shared_ptr<const ReferenceFile::Codes> ReferenceFile::read(const std::files
   if (started) end_line();
   sort_unique(codes->sorted);
   codes->sorted.shrink_to_fit();
+  for (const Code& c : codes->sorted)
+    if (const std::size_t n = four_digit_number(std::string_view(c.bytes.data(), c.size)); n < kFourDigitCodes)
+      codes->four_digits.set(n);
   return codes;
 }
 

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -83,10 +85,16 @@ class ReferenceFile {
     bool operator==(const Code& o) const { return size == o.size && bytes == o.bytes; }
     bool operator<(const Code& o) const { return bytes < o.bytes || (bytes == o.bytes && size < o.size); }
   };
+  // The codes of four digits (every CFOP) are also marked by their number, so that
+  // looking one up is one read.
+  static constexpr std::size_t kFourDigitCodes = 10000;
   struct Codes {
     Identity identity;
     std::vector<Code> sorted;
+    std::bitset<kFourDigitCodes> four_digits;
   };
+  // The number of a code of four digits, or kFourDigitCodes for any other code.
+  static std::size_t four_digit_number(std::string_view code);
 
   static bool identify(const std::filesystem::path& path, Identity& out);
   static std::shared_ptr<const Codes> read(const std::filesystem::path& path, const Identity& id);

@@ -30,20 +30,23 @@ constexpr CepRange kCepRanges[] = {
     {"GO", 700, 767}, {"TO", 770, 779}, {"MT", 780, 788}, {"MS", 790, 799},
     {"RO", 768, 769}, {"PR", 800, 879}, {"SC", 880, 899}, {"RS", 900, 999}};
 
-// The digits of a non-blank value cut or completed with zeros on the right to `n`.
-// Empty for a blank value.
-std::string padded_digits(std::string_view value, std::size_t n) {
-  if (TrimBlanks(value).empty()) return {};
-  std::string digits = RemoveInvalid(kDigits, value);
-  digits.resize(n, '0');
-  return digits;
+// The digits of a non-blank value cut or completed with zeros on the right to N, in
+// `out`; false for a blank value.
+template <std::size_t N>
+bool padded_digits(std::string_view value, std::array<char, N>& out) {
+  if (TrimBlanks(value).empty()) return false;
+  std::size_t n = 0;
+  for (char c : value)
+    if (c >= '0' && c <= '9' && n < N) out[n++] = c;
+  std::fill(out.begin() + static_cast<std::ptrdiff_t>(n), out.end(), '0');
+  return true;
 }
 
 int digit(char c) { return c - '0'; }
 
 // Modulus-11 check digit over the first `weights.size()` digits: 0 for remainders 0 and 1.
-template <std::size_t N>
-char check_digit(std::string_view digits, const std::array<int, N>& weights) {
+template <std::size_t M, std::size_t N>
+char check_digit(const std::array<char, M>& digits, const std::array<int, N>& weights) {
   int sum = 0;
   for (std::size_t i = 0; i < N; ++i) sum += weights[i] * digit(digits[i]);
   int r = sum % 11;
@@ -65,16 +68,16 @@ bool read_cep(std::string_view cep, int& prefix) {
 }  // namespace
 
 bool Verifica_CPF(std::string_view cpf) {
-  std::string d = padded_digits(cpf, 11);
-  if (d.empty()) return false;
+  std::array<char, 11> d;
+  if (!padded_digits(cpf, d)) return false;
   // The second sum weighs the computed first digit, which by then equals d[9].
   return d[9] == check_digit(d, std::array{10, 9, 8, 7, 6, 5, 4, 3, 2}) &&
          d[10] == check_digit(d, std::array{11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
 }
 
 bool Verifica_CNPJ(std::string_view cnpj) {
-  std::string d = padded_digits(cnpj, 14);
-  if (d.empty()) return false;
+  std::array<char, 14> d;
+  if (!padded_digits(cnpj, d)) return false;
   return d[12] == check_digit(d, std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2}) &&
          d[13] == check_digit(d, std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
 }

@@ -1,9 +1,5 @@
 #include "validate/insc_est.hpp"
 
-#include <algorithm>
-#include <array>
-#include <string>
-
 #include "format/format.hpp"
 
 namespace esc {
@@ -14,98 +10,65 @@ namespace {
 
 constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// The two-digit number at `at` (the rows and weights hold no other kind).
-int number_at(std::string_view row, std::size_t at) {
-  return (row[at] - '0') * 10 + (row[at + 1] - '0');
+constexpr int class_of(char c) {
+  return is_digit(c) ? c - '0' : c == ' ' ? CompiledRule::kBlank : CompiledRule::kOther;
 }
 
-bool has(std::string_view s, char c) {
-  for (char x : s)
-    if (x == c) return true;
-  return false;
+constexpr std::uint8_t reduced_step() {
+  std::uint8_t bits = 0;
+  for (std::size_t s = 0; s < std::size(kMethodSteps); ++s)
+    if (kMethodSteps[s].step == Step::UseReducedSum) bits = static_cast<std::uint8_t>(bits | 1u << s);
+  return bits;
 }
-
-// Two-character keys and state codes are compared character by character: a call to
-// memcmp for each row would cost more than the comparison.
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
-std::string_view weights_of(std::string_view key) {
-  for (const WeightRow& w : WeightRows())
-    if (same(w.key, key)) return w.weights;
-  return {};
-}
-
-// The weight of position i (0-based) of the aligned number.
-int weight(std::string_view weights, std::size_t i) { return number_at(weights, 3 * i); }
-
-bool mask_allows(char mask, char c) {
-  if (mask == ' ') return c == ' ';
-  if (mask == 'X' || mask == 'Y') return true;  // the check digits, tested by their sums
-  if (mask == 'N') return is_digit(c);
-  if (is_digit(mask)) return c == mask;
-  for (const DigitClass& cls : kDigitClasses)
-    if (cls.letter == mask) return is_digit(c) && has(cls.digits, c);
-  return false;
-}
-
-using Aligned = std::array<char, kMaskSize>;
-
-Aligned align(std::string_view digits, char fill) {
-  Aligned out;
-  out.fill(fill);
-  std::copy(digits.begin(), digits.end(), out.end() - digits.size());
-  return out;
-}
+constexpr std::uint8_t kReducedStep = reduced_step();
 
 }  // namespace
 
-bool Satisfies(std::string_view row, std::string_view digits) {
-  if (row.size() != kRowSize || digits.size() > kMaskSize) return false;
-  if (digits.size() != static_cast<std::size_t>(number_at(row, kCountAt))) return false;
-  const Aligned blank_aligned = align(digits, ' ');
-  const Aligned zero_aligned = align(digits, '0');
+// The number is right-aligned to the mask: the positions before it read as blanks in the
+// mask and as zeros in the sums, where they add nothing.
+bool Satisfies(const CompiledRule& rule, std::string_view digits) {
+  if (!rule.readable || digits.size() > kMaskSize || static_cast<int>(digits.size()) != rule.count)
+    return false;
+  const std::size_t first = kMaskSize - digits.size();
+  for (std::size_t i = 0; i < first; ++i)
+    if ((rule.allowed[i] >> CompiledRule::kBlank & 1u) == 0) return false;
+  for (std::size_t i = first; i < kMaskSize; ++i)
+    if ((rule.allowed[i] >> class_of(digits[i - first]) & 1u) == 0) return false;
 
-  std::string_view mask = row.substr(kMaskAt, kMaskSize);
-  for (std::size_t i = 0; i < kMaskSize; ++i)
-    if (!mask_allows(mask[i], blank_aligned[i])) return false;
-
-  const int special = row[kSpecialAt] - '0';
   int v = 0;  // kept from the first check digit when a method sets none
-  for (const CheckDigitFields& f : kCheckDigitFields) {
-    std::string_view key = row.substr(f.key, 2);
-    if (key[0] == ' ' && key[1] == ' ') break;  // no second check digit
-    std::string_view weights = weights_of(key);
-    if (weights.empty()) return false;
-
-    int sum = 0, reduced = 0;
-    for (std::size_t i = 0; i < kMaskSize; ++i) {
-      int p = (zero_aligned[i] - '0') * weight(weights, i);
-      sum += p;
-      reduced += p > 9 ? p - 9 : p;
+  for (std::size_t k = 0; k < rule.check_digit_count; ++k) {
+    const CompiledRule::CheckDigit& d = rule.check_digits[k];
+    int sum = 0, reduced = 0;  // reduced: the products above 9 less 9, where a step uses it
+    if ((d.steps & kReducedStep) == 0) {
+      for (std::size_t i = first; i < kMaskSize; ++i) sum += (digits[i - first] - '0') * d.weights[i];
+    } else {
+      for (std::size_t i = first; i < kMaskSize; ++i) {
+        const int p = (digits[i - first] - '0') * d.weights[i];
+        sum += p;
+        reduced += p > 9 ? p - 9 : p;
+      }
     }
-    const int m = number_at(row, f.modulus);
-    const auto position = static_cast<std::size_t>(number_at(row, f.position));
-    if (m < 1 || position < 1 || position > kMaskSize) return false;
-    for (const MethodStep& s : kMethodSteps) {
-      if (!has(s.methods, row[f.method])) continue;
-      switch (s.step) {
+    const int m = d.modulus;
+    for (std::size_t s = 0; s < std::size(kMethodSteps); ++s) {
+      if ((d.steps >> s & 1u) == 0) continue;
+      switch (kMethodSteps[s].step) {
         case Step::UseReducedSum: sum = reduced; break;
         case Step::TimesTen: sum *= 10; break;
-        case Step::AddSpecial: sum += 4 * special + 5; break;
+        case Step::AddSpecial: sum += 4 * rule.special + 5; break;
         case Step::Remainder: v = sum % m; break;
         case Step::Complement: v = m - sum % m; break;
       }
     }
     // 10 is written 0 and 11 the row's special digit; no other value reaches here.
-    const char expected = v < 10 ? static_cast<char>('0' + v) : v == 10 ? '0' : row[kSpecialAt];
-    if (blank_aligned[position - 1] != expected) return false;
+    const char expected = v < 10 ? static_cast<char>('0' + v) : v == 10 ? '0' : rule.special_char;
+    const std::size_t at = d.position - 1;
+    if ((at < first ? ' ' : digits[at - first]) != expected) return false;
   }
   return true;
+}
+
+bool Satisfies(std::string_view row, std::string_view digits) {
+  return Satisfies(Compile(row, WeightRows()), digits);
 }
 
 }  // namespace insc_est
@@ -120,12 +83,8 @@ bool Verifica_InscEst(std::string_view ie, std::string_view uf) {
     if (n == insc_est::kMaskSize) return false;
     digits[n++] = c;
   }
-  // A state's rows stand side by side in the table (proved where it is written).
-  const auto rules = insc_est::Rules();
-  auto r = std::find_if(rules.begin(), rules.end(),
-                        [&](const insc_est::Rule& rule) { return insc_est::same(rule.uf, uf); });
-  for (; r != rules.end() && insc_est::same(r->uf, uf); ++r)
-    if (insc_est::Satisfies(r->row, std::string_view(digits, n))) return true;
+  for (const insc_est::CompiledRule& rule : insc_est::CompiledRulesOf(uf))
+    if (insc_est::Satisfies(rule, std::string_view(digits, n))) return true;
   return false;
 }
 

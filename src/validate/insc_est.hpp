@@ -1,7 +1,11 @@
 // State registration numbers (Inscrição Estadual): the rules of every state are rows of
-// text read by one interpreter, so that a state's rule changes in the data alone.
+// text read by one engine, so that a state's rule changes in the data alone.
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
@@ -67,7 +71,89 @@ inline constexpr CheckDigitFields kCheckDigitFields[] = {{7, 9, 12, 38}, {15, 17
 std::span<const Rule> Rules();
 std::span<const WeightRow> WeightRows();
 
-// The interpreter: whether a string of digits satisfies one rule row.
+// A rule row as the engine applies it: its text read once into numbers, so that a
+// number is checked with a few integer loops. Read from the rows at compile time.
+struct CompiledRule {
+  // Classes of the characters of an aligned number, as bits of `allowed`.
+  static constexpr int kBlank = 10, kOther = 11;
+  struct CheckDigit {
+    std::array<int, kMaskSize> weights{};
+    int modulus = 0;
+    std::size_t position = 0;  // 1-based, in the aligned number
+    std::uint8_t steps = 0;    // bit i: kMethodSteps[i] applies
+  };
+  bool readable = false;  // false: a field the engine cannot read; no number satisfies it
+  int count = 0;
+  // By position of the aligned number: bit d for the digit d, then kBlank and kOther.
+  std::array<std::uint16_t, kMaskSize> allowed{};
+  std::array<CheckDigit, 2> check_digits{};
+  std::size_t check_digit_count = 0;
+  int special = 0;
+  char special_char = ' ';
+};
+
+namespace detail {
+
+constexpr int number_at(std::string_view row, std::size_t at) {
+  return (row[at] - '0') * 10 + (row[at + 1] - '0');
+}
+
+constexpr std::uint16_t mask_bits(char mask) {
+  constexpr std::uint16_t kDigitBits = (1u << 10) - 1;
+  if (mask == ' ') return 1u << CompiledRule::kBlank;
+  if (mask == 'X' || mask == 'Y') return kDigitBits | 1u << CompiledRule::kBlank | 1u << CompiledRule::kOther;
+  if (mask == 'N') return kDigitBits;
+  if (mask >= '0' && mask <= '9') return static_cast<std::uint16_t>(1u << (mask - '0'));
+  for (const DigitClass& cls : kDigitClasses) {
+    if (cls.letter != mask) continue;
+    std::uint16_t bits = 0;
+    for (char d : cls.digits) bits = static_cast<std::uint16_t>(bits | 1u << (d - '0'));
+    return bits;
+  }
+  return 0;
+}
+
+}  // namespace detail
+
+// Reads a rule row, looking its weight keys up in `weights`.
+constexpr CompiledRule Compile(std::string_view row, std::span<const WeightRow> weights) {
+  CompiledRule r;
+  if (row.size() != kRowSize) return r;
+  r.count = detail::number_at(row, kCountAt);
+  for (std::size_t i = 0; i < kMaskSize; ++i) r.allowed[i] = detail::mask_bits(row[kMaskAt + i]);
+  r.special = row[kSpecialAt] - '0';
+  r.special_char = row[kSpecialAt];
+  for (const CheckDigitFields& f : kCheckDigitFields) {
+    std::string_view key = row.substr(f.key, 2);
+    if (key[0] == ' ' && key[1] == ' ') break;  // no second check digit
+    const WeightRow* w = nullptr;
+    for (const WeightRow& candidate : weights)
+      if (candidate.key == key) {
+        w = &candidate;
+        break;
+      }
+    if (w == nullptr || w->weights.size() < 3 * kMaskSize - 1) return r;
+    CompiledRule::CheckDigit& d = r.check_digits[r.check_digit_count++];
+    for (std::size_t i = 0; i < kMaskSize; ++i) d.weights[i] = detail::number_at(w->weights, 3 * i);
+    d.modulus = detail::number_at(row, f.modulus);
+    const int position = detail::number_at(row, f.position);
+    if (d.modulus < 1 || position < 1 || position > static_cast<int>(kMaskSize)) return r;
+    d.position = static_cast<std::size_t>(position);
+    for (std::size_t s = 0; s < std::size(kMethodSteps); ++s)
+      if (kMethodSteps[s].methods.find(row[f.method]) != std::string_view::npos)
+        d.steps = static_cast<std::uint8_t>(d.steps | 1u << s);
+  }
+  r.readable = true;
+  return r;
+}
+
+// The rows read, in the order of Rules(); those of the state `uf` ("CNPJ" and "CPF"
+// too), empty for a `uf` without rules.
+std::span<const CompiledRule> CompiledRules();
+std::span<const CompiledRule> CompiledRulesOf(std::string_view uf);
+
+// Whether a string of digits satisfies one rule row.
+bool Satisfies(const CompiledRule& rule, std::string_view digits);
 bool Satisfies(std::string_view row, std::string_view digits);
 
 }  // namespace insc_est

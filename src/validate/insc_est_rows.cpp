@@ -2,6 +2,8 @@
 // order; "CNPJ" and "CPF" are served by the same rows. Each row's source is the state's
 // published check-digit rule ("roteiro de crítica da inscrição estadual").
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "validate/insc_est.hpp"
 
@@ -168,9 +170,56 @@ static_assert(std::all_of(std::begin(kRules), std::end(kRules), rule_well_formed
 static_assert(std::all_of(std::begin(kWeightRows), std::end(kWeightRows), weights_well_formed));
 static_assert(slots_in_order());
 
+// The rows read once, at compile time.
+constexpr auto kCompiled = [] {
+  std::array<CompiledRule, std::size(kRules)> out{};
+  for (std::size_t i = 0; i < out.size(); ++i) out[i] = Compile(kRules[i].row, kWeightRows);
+  return out;
+}();
+static_assert(std::all_of(kCompiled.begin(), kCompiled.end(), [](const CompiledRule& r) { return r.readable; }));
+
+// Where each two-letter state's rows stand in the table, by its letters; the other names
+// ("CNPJ", "CPF") are looked for row by row.
+struct Span {
+  std::uint8_t first = 0, size = 0;
+};
+constexpr std::size_t kLetters = 26;
+constexpr bool two_capitals(std::string_view uf) {
+  return uf.size() == 2 && uf[0] >= 'A' && uf[0] <= 'Z' && uf[1] >= 'A' && uf[1] <= 'Z';
+}
+constexpr std::size_t letters_index(std::string_view uf) {
+  return static_cast<std::size_t>(uf[0] - 'A') * kLetters + static_cast<std::size_t>(uf[1] - 'A');
+}
+constexpr auto kStateSpans = [] {
+  std::array<Span, kLetters * kLetters> out{};
+  for (std::size_t i = 0; i < std::size(kRules); ++i) {
+    if (!two_capitals(kRules[i].uf)) continue;
+    Span& s = out[letters_index(kRules[i].uf)];
+    if (s.size == 0) s.first = static_cast<std::uint8_t>(i);
+    ++s.size;
+  }
+  return out;
+}();
+static_assert(std::size(kRules) < 256);
+
 }  // namespace
 
 std::span<const Rule> Rules() { return kRules; }
 std::span<const WeightRow> WeightRows() { return kWeightRows; }
+std::span<const CompiledRule> CompiledRules() { return kCompiled; }
+
+std::span<const CompiledRule> CompiledRulesOf(std::string_view uf) {
+  const std::span<const CompiledRule> all = kCompiled;
+  if (two_capitals(uf)) {
+    const Span s = kStateSpans[letters_index(uf)];
+    return all.subspan(s.first, s.size);
+  }
+  // A state's rows stand side by side in the table (proved above).
+  std::size_t first = 0;
+  while (first < std::size(kRules) && kRules[first].uf != uf) ++first;
+  std::size_t last = first;
+  while (last < std::size(kRules) && kRules[last].uf == uf) ++last;
+  return all.subspan(first, last - first);
+}
 
 }  // namespace esc::insc_est

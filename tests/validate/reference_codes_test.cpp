@@ -189,5 +189,15 @@ TEST_F(ReferenceCodes, LongLinesKeepOnlyTheirCode) {
   EXPECT_FALSE(Verifica_CFOP(session_, "xxxx"));
 }
 
+// Codes of four digits are looked up by their number, the others by their text: both
+// answer alike, at the ends of the range and beside codes of other lengths.
+TEST_F(ReferenceCodes, FourDigitCodesAndOthersAnswerAlike) {
+  Write("cfop.res", "CFOP\n0000\n9999 fim\n123\n12345\nA1B2\n");
+  for (std::string_view code : {"0000", "9999", "123", "1234", "A1B2"})
+    EXPECT_TRUE(Verifica_CFOP(session_, code)) << code;
+  for (std::string_view code : {"0001", "9998", "12", "1230", "12345", "a1b2", "000"})
+    EXPECT_FALSE(Verifica_CFOP(session_, code)) << code;
+}
+
 }  // namespace
 }  // namespace esc
