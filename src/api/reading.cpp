@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "api/reading.hpp"
@@ -258,8 +259,8 @@ void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
   }
 }
 
-// The quick readers: each answers false, having written nothing, at the first thing
-// that is not plainly the common form, and leaves that value to the careful reader.
+// The quick readers: each answers no, having written nothing, at the first thing that
+// is not plainly the common form, and leaves that value to the careful reader.
 // They are read for every field of every line, hence the plain loops.
 
 // Whether each byte is one the library writes in a text field, looked up once.
@@ -275,10 +276,20 @@ bool only_digits(std::string_view s) {
   return true;
 }
 
-// The bytes of `digits` as the value; clear and append cost less than assign.
+// The bytes of `digits` as the value. A Reading serves one field line after line, so
+// its value mostly has this length already: resized, it is not filled first.
 void put(std::string& value, const char* digits, std::size_t n) {
-  value.clear();
-  value.append(digits, n);
+  value.resize(n);
+  char* to = value.data();
+  if (n >= 8 && n <= 16) {  // two overlapping moves of a fixed size rather than a call
+    std::memcpy(to, digits, 8);
+    std::memcpy(to + n - 8, digits + n - 8, 8);
+  } else if (n >= 4 && n < 8) {
+    std::memcpy(to, digits, 4);
+    std::memcpy(to + n - 4, digits + n - 4, 4);
+  } else {
+    std::memcpy(to, digits, n);
+  }
 }
 
 // An amount as most are typed: digits, thousands dots in their places or none, one
@@ -345,11 +356,9 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   return value;
 }
 
-}  // namespace
-
-namespace reading {
-
-std::optional<std::string_view> quick(const Field& f, std::string_view typed, std::string& value) {
+// Inline where it is used: it is passed through for every field of every line.
+[[gnu::always_inline]] inline std::optional<std::string_view> quick_value(const Field& f, std::string_view typed,
+                                                                          std::string& value) {
   if (f.source != esc::Source::Argument) return std::nullopt;
   switch (f.form) {
     case esc::Form::Number:
@@ -378,7 +387,7 @@ std::optional<std::string_view> quick(const Field& f, std::string_view typed, st
   return std::nullopt;
 }
 
-void careful(const Field& f, std::string_view typed, Reading& r) {
+void careful_reading(const Field& f, std::string_view typed, Reading& r) {
   if (f.source != esc::Source::Argument) return taken(typed, r);
   switch (f.form) {
     case esc::Form::Number:
@@ -395,13 +404,36 @@ void careful(const Field& f, std::string_view typed, Reading& r) {
   taken(typed, r);
 }
 
-std::string_view read(const Field& f, std::string_view typed, Reading& r) {
+[[gnu::always_inline]] inline std::string_view read_one(const Field& f, std::string_view typed, Reading& r) {
   r.problem.clear();
   r.warning.clear();
-  if (auto value = quick(f, typed, r.value)) return *value;
+  if (auto value = quick_value(f, typed, r.value)) return *value;
   r.value.clear();
-  careful(f, typed, r);
+  careful_reading(f, typed, r);
   return r.value;
+}
+
+}  // namespace
+
+namespace reading {
+
+std::optional<std::string_view> quick(const Field& f, std::string_view typed, std::string& value) {
+  return quick_value(f, typed, value);
+}
+
+void careful(const Field& f, std::string_view typed, Reading& r) { careful_reading(f, typed, r); }
+
+std::string_view read(const Field& f, std::string_view typed, Reading& r) { return read_one(f, typed, r); }
+
+std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
+                        std::span<Reading> readings, std::size_t from) {
+  for (std::size_t i = from; i < fields.size(); ++i) {
+    if (fields[i] == nullptr) continue;
+    Reading& r = readings[i];
+    values[i] = read_one(*fields[i], values[i], r);
+    if (!r.problem.empty() || !r.warning.empty()) return i;
+  }
+  return fields.size();
 }
 
 }  // namespace reading

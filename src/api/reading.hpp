@@ -3,7 +3,9 @@
 // 1234; PADARIA) with no string built piece by piece, `careful` reads anything.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,5 +22,10 @@ void careful(const Field& f, std::string_view typed, Reading& r);
 // read_field, with the value as a view of `typed` (where it is what was typed) or of
 // `r.value`: a line's fields are read without copying those that go as typed.
 std::string_view read(const Field& f, std::string_view typed, Reading& r);
+// A line's fields read in place, `values[i]` as `fields[i]` says (a null field leaves
+// its value as it is) into `readings[i]`, from `from` on until one has a problem or a
+// warning: its index, or fields.size() when none has.
+std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
+                        std::span<Reading> readings, std::size_t from);
 
 }  // namespace escriturador::reading

@@ -82,8 +82,6 @@ bool digits_only(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-
-
 // The bars of a line without escapes, which most are: looked for eight bytes at a time,
 // the fields between them taken as they are. The line is closed when it ends with one.
 bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
@@ -99,7 +97,7 @@ bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
       std::uint64_t bars = ~(((x & kLow7) + kLow7) | x | kLow7);
       for (; bars != 0; bars &= bars - 1) {
         const std::size_t bar = at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
-        parts.push_back(line.substr(start, bar - start));
+        parts.emplace_back(line.data() + start, bar - start);
         start = bar + 1;
       }
     }
@@ -333,11 +331,11 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
       readable = false;
     }
   }
-  for (std::size_t i = 0; readable && i < type.fields.size(); ++i) {
-    const esc::Field* f = type.fields[i];
-    if (f == nullptr) continue;
-    Reading& reading = readings_[i];
-    fields[i] = reading::read(*f, fields[i], reading);
+  // Read up to each field with something to say, which is said before going on.
+  for (std::size_t i = 0; readable && i < given; ++i) {
+    i = reading::read_fields(type.fields, fields, readings_, i);
+    if (i == given) break;
+    const Reading& reading = readings_[i];
     if (!reading.problem.empty()) {
       add(findings, Severity::Error, number, name, reading.problem);
       readable = false;

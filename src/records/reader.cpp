@@ -144,10 +144,13 @@ std::vector<std::string> read_arguments(const Layout& layout, std::string_view l
 
 void argument_views(const Layout& layout, std::span<const std::string_view> fields, std::span<std::string_view> args,
                     std::span<char> dates) {
-  for (std::size_t i = 0; i < layout.fields.size() && i < fields.size(); ++i) {
+  const std::size_t n = std::min({layout.fields.size(), fields.size(), dates.size() / kDateWidth});
+  for (std::size_t i = 0; i < n; ++i) {
     const Field& f = layout.fields[i];
-    if (f.arg != 0 && f.arg <= args.size() && (i + 1) * kDateWidth <= dates.size())
-      args[f.arg - 1] = argument_view(f, fields[i], dates.data() + i * kDateWidth);
+    if (f.arg == 0 || f.arg > args.size()) continue;
+    // A number field but a CNPJ's stands as it is.
+    args[f.arg - 1] = f.form == Form::Number && f.width != kCnpjDigits ? fields[i]
+                                                                       : argument_view(f, fields[i], dates.data() + i * kDateWidth);
   }
 }
 
