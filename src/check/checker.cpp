@@ -496,6 +496,7 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
   }
   const Placed placed{n, line, layout, index, record, std::span<const std::string_view>(fields.data(), layout.fields.size())};
 
+  if (!ecf) invoices.prepare(placed);
   if (head && !ecf) period.declarant(placed);
   std::fill_n(explained.begin(), layout.fields.size(), 0);
   layout_findings(placed);

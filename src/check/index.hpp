@@ -42,6 +42,15 @@ inline std::uint64_t hash_bytes(const void* data, std::size_t size) {
   return h ^ (h >> 32);
 }
 
+// Asks for the cache line at `p`, where the compiler can.
+inline void prefetch_line(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 // Fixed fields of a line joined, without a heap block of its own.
 template <std::size_t N>
 struct Key {
@@ -85,6 +94,13 @@ class Index {
     }
   }
 
+  // Asks for the slot `hash` starts at, so that a look-up made a little later finds it in
+  // the cache: in a file of many invoices the table is larger than the cache, and every
+  // new key would otherwise wait for memory.
+  void prefetch(std::uint64_t hash) const {
+    if (capacity_ != 0) prefetch_line(&slots_[hash & mask_]);
+  }
+
   Entry& add(std::uint64_t hash, const Entry& entry) {
     if ((size_ + 1) * 10 > capacity_ * 7) grow();
     // Each entry is written as it is added, so the block is not cleared first.
@@ -120,7 +136,18 @@ class Index {
     // Entry numbers up to the capacity take the low bits past the tag.
     tag_bits_ = 31 - static_cast<unsigned>(std::countr_zero(capacity));
     tag_mask_ = (std::uint32_t{1} << tag_bits_) - 1;
-    for (std::size_t i = 0; i < size_; ++i) place(HashOf{}((*this)[i]), i);
+    // In batches: the slots of a batch are asked for before any is written, so their
+    // reads from memory overlap instead of coming one after another.
+    constexpr std::size_t kBatch = 16;
+    std::uint64_t hashes[kBatch];
+    for (std::size_t first = 0; first < size_; first += kBatch) {
+      const std::size_t n = std::min(kBatch, size_ - first);
+      for (std::size_t j = 0; j < n; ++j) {
+        hashes[j] = HashOf{}((*this)[first + j]);
+        prefetch_line(&slots_[hashes[j] & mask_]);
+      }
+      for (std::size_t j = 0; j < n; ++j) place(hashes[j], first + j);
+    }
   }
 
   std::vector<std::unique_ptr<Entry[]>> blocks_;

@@ -170,6 +170,27 @@ bool Invoices::find(const Probe& probe, bool with_cfop, Found& out) {
   return p != nullptr || w != nullptr;
 }
 
+Invoices::Fields Invoices::key_of(const Placed& line, const Roles& r) const {
+  const std::string_view model = r.type == Type::R51 ? kModel51 : line.field(r.model);
+  return {line.field(r.cnpj), model, line.field(r.serie), line.field(r.numero), line.field(r.cfop)};
+}
+
+const Invoices::Probe& Invoices::probe_of(const Placed& line, const Roles& r) {
+  if (probe_line_ != line.text.data() || probe_number_ != line.number) {
+    probe_ = Probe(key_of(line, r));
+    probe_line_ = line.text.data();
+    probe_number_ = line.number;
+  }
+  return probe_;
+}
+
+void Invoices::prepare(const Placed& line) {
+  const Roles& r = roles_[line.index];
+  if (r.type == Type::None) return;
+  const Probe& probe = probe_of(line, r);
+  if (probe.nf_packs) packed_.prefetch(probe.hash);
+}
+
 void Invoices::line(const Placed& line) {
   const Roles& r = roles_[line.index];
   if (r.type == Type::R50) invoice(line, r);
@@ -177,10 +198,10 @@ void Invoices::line(const Placed& line) {
 }
 
 void Invoices::invoice(const Placed& line, const Roles& r) {
-  const Fields k{line.field(r.cnpj), line.field(r.model), line.field(r.serie), line.field(r.numero), line.field(r.cfop)};
+  const Probe& probe = probe_of(line, r);
+  const Fields& k = probe.k;
   const std::string_view sit = line.field(r.situacao);
   const char situacao = sit.empty() ? ' ' : sit[0];
-  const Probe probe(k);
   Found first{};
   const bool known = find(probe, false, first);
   Found same{};
@@ -215,12 +236,12 @@ void Invoices::invoice(const Placed& line, const Roles& r) {
 }
 
 void Invoices::detail(const Placed& line, const Roles& r) {
-  const std::string_view model = r.type == Type::R51 ? kModel51 : line.field(r.model);
+  const Probe& probe = probe_of(line, r);
+  const Fields& k = probe.k;
+  const std::string_view model = k.model;
   if (r.type != Type::R51 && among(model, kRefusedModels))
     file_.add(line.number, line.column(r.model), "R50-MODELO", line.record, "",
               "nota fiscal de modelo " + visible(model) + ": os modelos 06 e 22 vão só no registro 50");
-  const Fields k{line.field(r.cnpj), model, line.field(r.serie), line.field(r.numero), line.field(r.cfop)};
-  const Probe probe(k);
   Found invoice{};
   if (!find(probe, true, invoice)) {
     Pending p{Pending::Owner::Invoices, static_cast<std::uint16_t>(line.index), static_cast<std::uint32_t>(line.number), {}};

@@ -13,6 +13,9 @@ namespace esc::checking {
 class Invoices {
  public:
   explicit Invoices(FileState& file);
+  // Packs the key of a record 50, 51, 53 or 54 and asks for its place in the index, so
+  // that `line`, called for the same line after its other checks, finds it in the cache.
+  void prepare(const Placed& line);
   void line(const Placed& line);
   // A record 51, 53 or 54 whose record 50 had not come: said now unless it came since.
   void late(const Pending& p);
@@ -62,8 +65,9 @@ class Invoices {
 
   // A key packed and hashed once, for every look-up of its line and for adding it.
   struct Probe {
+    Probe() = default;
     explicit Probe(const Fields& k);
-    const Fields& k;
+    Fields k;
     PackedNf nf{};
     PackedCfop cfop{};
     bool nf_packs = false;  // the key but its CFOP packs
@@ -71,6 +75,9 @@ class Invoices {
     std::uint64_t hash = 0;  // of nf, when it packs
   };
 
+  Fields key_of(const Placed& line, const Roles& r) const;
+  // The probe `prepare` made for this line, or one made now.
+  const Probe& probe_of(const Placed& line, const Roles& r);
   void invoice(const Placed& line, const Roles& r);
   void detail(const Placed& line, const Roles& r);
   // The first record 50 of the invoice, of that CFOP too when `with_cfop`.
@@ -80,6 +87,9 @@ class Invoices {
   std::vector<Roles> roles_;  // by layout index
   Index<Packed, HashPacked> packed_;
   Index<Raw, HashRaw> raw_;
+  Probe probe_;
+  const char* probe_line_ = nullptr;  // the line `probe_` was made for
+  std::size_t probe_number_ = 0;
 };
 
 }  // namespace esc::checking
