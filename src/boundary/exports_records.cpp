@@ -33,8 +33,8 @@ class Copies {
     std::string_view* view = args_.views;
     for (const ShortString* f : fields) {
       std::string_view text = read_short(f);
-      // A null argument reads as empty, with no address: memcpy must not see it.
-      if (!text.empty()) std::memcpy(at, text.data(), text.size());
+      // A null argument reads as empty, with no address: nothing is copied from it.
+      copy_short(at, text.data(), text.size());
       std::construct_at(view++, at, text.size());
       at += text.size();
     }

@@ -49,6 +49,7 @@ void ReferenceFile::set_path(std::filesystem::path path) {
   codes_.reset();
   checked_ = false;
   ++generation_;
+  publish_trust();
 }
 
 std::filesystem::path ReferenceFile::path() const {
@@ -59,28 +60,46 @@ std::filesystem::path ReferenceFile::path() const {
 void ReferenceFile::set_recheck_interval(Clock::duration interval) {
   std::lock_guard<std::mutex> hold(mutex_);
   interval_ = interval;
+  publish_trust();
 }
 
 void ReferenceFile::invalidate() {
   std::lock_guard<std::mutex> hold(mutex_);
   checked_ = false;
   ++generation_;
+  publish_trust();
 }
 
 bool ReferenceFile::recently_checked(Clock::time_point now, std::size_t width) const {
   return checked_ && checked_width_ == width && now - checked_at_ + Clock::step < interval_;
 }
 
+void ReferenceFile::publish_trust() const {
+  std::uint64_t stamp = 0;
+  if (checked_) {
+    // Rounded down to whole microseconds, so trusted() never trusts longer than
+    // recently_checked() would.
+    const auto until = std::chrono::duration_cast<std::chrono::microseconds>(
+                           (checked_at_ - Clock::step + interval_).time_since_epoch())
+                           .count();
+    if (until > 0 && until < (std::int64_t{1} << 55))
+      stamp = static_cast<std::uint64_t>(until) << 8 | static_cast<std::uint64_t>(checked_width_);
+  }
+  trusted_.store(stamp, std::memory_order_release);
+}
+
+bool ReferenceFile::trusted(Clock::time_point now, std::size_t width) const {
+  const std::uint64_t stamp = trusted_.load(std::memory_order_acquire);
+  const auto at = std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+  return (stamp & 0xff) == width && at >= 0 && static_cast<std::uint64_t>(at) < (stamp >> 8);
+}
+
 bool ReferenceFile::contains(std::string_view code, std::size_t width) const {
   // Within the interval the kept codes answer: a clock read (no system call where the
   // clock is read in user space, as on Linux and Windows) and an uncontended lock.
   const std::size_t w = std::min(width, kMaxWidth);
-  std::unique_lock<std::mutex> hold(mutex_);
-  if (!recently_checked(Clock::now(), w)) {
-    hold.unlock();
-    refresh(width);
-    hold.lock();
-  }
+  if (!trusted(Clock::now(), w)) refresh(width);
+  std::lock_guard<std::mutex> hold(mutex_);
   if (codes_ == nullptr || code.size() > kMaxWidth) return false;
   if (const std::size_t n = four_digit_number(code); n < kFourDigitCodes) return codes_->four_digits[n];
   return std::binary_search(codes_->sorted.begin(), codes_->sorted.end(), make_code(code));
@@ -107,6 +126,7 @@ std::size_t ReferenceFile::count(std::size_t width) const {
 void ReferenceFile::refresh(std::size_t width) const {
   const std::size_t w = std::min(width, kMaxWidth);
   const Clock::time_point start = Clock::now();
+  if (trusted(start, w)) return;  // the common case: no lock
   std::shared_ptr<const std::filesystem::path> path;
   std::shared_ptr<const Codes> held;
   std::uint64_t generation = 0;
@@ -133,6 +153,7 @@ void ReferenceFile::refresh(std::size_t width) const {
     checked_ = true;
     checked_at_ = start;
     checked_width_ = w;
+    publish_trust();
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <chrono>
 #include <cstdint>
@@ -102,6 +103,10 @@ class ReferenceFile {
 
   // Whether the file was looked at less than the interval ago, for codes of `width`.
   bool recently_checked(Clock::time_point now, std::size_t width) const;
+  // The same answer without the lock, from `trusted_`.
+  bool trusted(Clock::time_point now, std::size_t width) const;
+  // Sets `trusted_` from the members below; called with the lock held.
+  void publish_trust() const;
 
   mutable std::mutex mutex_;  // guards the members below, never held while reading
   // Shared, so that a look at the file copies no path.
@@ -114,6 +119,10 @@ class ReferenceFile {
   mutable Clock::time_point checked_at_{};
   mutable std::size_t checked_width_ = 0;
   std::uint64_t generation_ = 0;
+  // Until when (microseconds of the clock, above the low byte) the codes of the width in
+  // the low byte are trusted, so that a lookup within the interval takes no lock to know
+  // it; 0 trusts nothing. Written only with the lock held, as the members above change.
+  mutable std::atomic<std::uint64_t> trusted_{0};
 };
 
 }  // namespace esc
