@@ -276,59 +276,76 @@ bool only_digits(std::string_view s) {
   return true;
 }
 
-// The bytes of `digits` as the value. A Reading serves one field line after line, so
-// its value mostly has this length already: resized, it is not filled first.
-void put(std::string& value, const char* digits, std::size_t n) {
-  value.resize(n);
-  char* to = value.data();
-  if (n >= 8 && n <= 16) {  // two overlapping moves of a fixed size rather than a call
-    std::memcpy(to, digits, 8);
-    std::memcpy(to + n - 8, digits + n - 8, 8);
+// `n` bytes moved in at most two overlapping moves of a fixed size rather than a call.
+[[gnu::always_inline]] inline void move_bytes(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
   } else if (n >= 4 && n < 8) {
-    std::memcpy(to, digits, 4);
-    std::memcpy(to + n - 4, digits + n - 4, 4);
-  } else {
-    std::memcpy(to, digits, n);
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0 && n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
   }
+}
+
+// Room for any value a quick reader writes: the longest amount and all its places.
+constexpr std::size_t kLongest = 48;
+constexpr std::size_t kRoom = 2 * kLongest;
+
+// The start of `value`, `n` bytes long, to write a value into. A Reading serves one
+// field line after line: its string is sized once and its start holds each value, with
+// no resizing (and filling) at each length.
+char* room(std::string& value) {
+  if (value.size() < kRoom) value.resize(kRoom);
+  return value.data();
 }
 
 // An amount as most are typed: digits, thousands dots in their places or none, one
 // decimal comma and at most the field's decimals after it, no wider than the field.
-bool quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
-  constexpr std::size_t kLongest = 48;
+std::optional<std::string_view> quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
   const std::size_t places = static_cast<std::size_t>(f.decimals);
-  if (s.size() > kLongest || places > kLongest) return false;
-  char digits[2 * kLongest];
-  std::size_t n = 0, i = 0, dots = 0, dot_place = 0;
+  if (s.size() > kLongest || places > kLongest) return std::nullopt;
+  std::size_t i = 0, dots = 0, dot_place = 0;
   // The whole part, up to the comma; a dot's place is checked against the others'.
   for (;; ++i) {
-    if (i == s.size()) return false;  // no decimal comma
+    if (i == s.size()) return std::nullopt;  // no decimal comma
     const char c = s[i];
-    if (digit(c)) {
-      digits[n++] = c;
-    } else if (c == ',') {
-      break;
-    } else if (c == '.') {
-      if (dots++ == 0) dot_place = i % 4;
-      else if (i % 4 != dot_place) return false;
-    } else {
-      return false;
-    }
+    if (digit(c)) continue;
+    if (c == ',') break;
+    if (c != '.') return std::nullopt;
+    if (dots++ == 0) dot_place = i % 4;
+    else if (i % 4 != dot_place) return std::nullopt;
   }
   const std::size_t comma = i;
   // Dots before each group of three that ends the whole part, all of them, and a first
   // group of one to three digits: "1.234.567", not "1234.567" nor "12.34.567".
-  if (dots > 0 && (comma % 4 == 0 || comma % 4 != dot_place || dots != comma / 4)) return false;
+  if (dots > 0 && (comma % 4 == 0 || comma % 4 != dot_place || dots != comma / 4)) return std::nullopt;
   const std::size_t fraction = s.size() - comma - 1;
-  if (fraction == 0 || fraction > places) return false;
-  for (++i; i < s.size(); ++i) {
-    if (!digit(s[i])) return false;
-    digits[n++] = s[i];
+  if (fraction == 0 || fraction > places) return std::nullopt;
+  for (++i; i < s.size(); ++i)
+    if (!digit(s[i])) return std::nullopt;
+  const std::size_t whole = comma - dots, n = whole + places;
+  if (n > f.width) return std::nullopt;
+  // Moved straight from the typed bytes: digits gathered one by one into a buffer and
+  // read back as words would wait on each of those stores.
+  char* to = room(value);
+  const char* from = s.data();
+  if (dots == 0) {
+    move_bytes(to, from, whole);
+  } else {
+    const std::size_t first = comma - 4 * dots;
+    move_bytes(to, from, first);
+    for (std::size_t group = 0; group < dots; ++group)
+      std::memcpy(to + first + 3 * group, from + first + 4 * group + 1, 3);
   }
-  for (std::size_t k = fraction; k < places; ++k) digits[n++] = '0';
-  if (n > f.width) return false;
-  put(value, digits, n);
-  return true;
+  move_bytes(to + whole, from + comma + 1, fraction);
+  for (std::size_t k = whole + fraction; k < n; ++k) to[k] = '0';
+  return std::string_view(to, n);
 }
 
 // A date of a plausible year, a day the calendar has, as ddmmaaaa or dd/mm/aaaa: the
@@ -352,8 +369,9 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   if (d > kDays[static_cast<std::size_t>(m - 1)] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
   if (s.size() == 8) return s;
-  put(value, dmy, 8);
-  return value;
+  char* to = room(value);
+  std::memcpy(to, dmy, 8);
+  return std::string_view(to, 8);
 }
 
 // Inline where it is used: it is passed through for every field of every line.
@@ -363,10 +381,7 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   switch (f.form) {
     case esc::Form::Number:
       if (f.decimals == esc::kUnsettled) return std::nullopt;
-      if (f.decimals > 0) {
-        if (!quick_amount(f, typed, value)) return std::nullopt;
-        return value;
-      }
+      if (f.decimals > 0) return quick_amount(f, typed, value);
       // A code or count of digits alone that fits.
       if (typed.size() > f.width || !only_digits(typed)) return std::nullopt;
       return typed;
@@ -447,6 +462,7 @@ Reading read_field(const Field& f, std::string_view typed) {
 void read_field(const Field& f, std::string_view typed, Reading& r) {
   const std::string_view value = reading::read(f, typed, r);
   if (value.data() != r.value.data()) r.value.assign(value);
+  else r.value.resize(value.size());  // a quick reading leaves it at the start of its room
 }
 
 const Field* field_of(const Builder& builder, std::size_t arg) {
