@@ -361,7 +361,11 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   } else {
     return std::nullopt;
   }
-  if (!only_digits(std::string_view(dmy, 8))) return std::nullopt;
+  // Eight digits at once: each byte's high half 3, and still 3 with 6 added ('9' + 6 is 0x3F).
+  std::uint64_t word;
+  std::memcpy(&word, dmy, sizeof word);
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+  if (((word & kHigh) | (((word + 0x0606060606060606u) & kHigh) >> 4)) != 0x3333333333333333u) return std::nullopt;
   const std::string_view all(dmy, 8);
   const int d = number_of(all.substr(0, 2)), m = number_of(all.substr(2, 2)), y = number_of(all.substr(4, 4));
   if (y < kFirstYear || y > kLastYear || m < 1 || m > 12 || d < 1) return std::nullopt;
@@ -420,8 +424,9 @@ void careful_reading(const Field& f, std::string_view typed, Reading& r) {
 }
 
 [[gnu::always_inline]] inline std::string_view read_one(const Field& f, std::string_view typed, Reading& r) {
-  r.problem.clear();
-  r.warning.clear();
+  // Looked at rather than cleared: mostly empty already, and a store to each costs more.
+  if (!r.problem.empty()) r.problem.clear();
+  if (!r.warning.empty()) r.warning.clear();
   if (auto value = quick_value(f, typed, r.value)) return *value;
   r.value.clear();
   careful_reading(f, typed, r);
