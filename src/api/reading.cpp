@@ -300,7 +300,7 @@ constexpr std::size_t kRoom = 2 * kLongest;
 // The start of `value`, `n` bytes long, to write a value into. A Reading serves one
 // field line after line: its string is sized once and its start holds each value, with
 // no resizing (and filling) at each length.
-char* room(std::string& value) {
+[[gnu::always_inline]] inline char* room(std::string& value) {
   if (value.size() < kRoom) value.resize(kRoom);
   return value.data();
 }
@@ -310,16 +310,22 @@ char* room(std::string& value) {
 std::optional<std::string_view> quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
   const std::size_t places = static_cast<std::size_t>(f.decimals);
   if (s.size() > kLongest || places > kLongest) return std::nullopt;
-  std::size_t i = 0, dots = 0, dot_place = 0;
+  char digits[kRoom];
+  std::size_t n = 0, i = 0, dots = 0, dot_place = 0;
   // The whole part, up to the comma; a dot's place is checked against the others'.
   for (;; ++i) {
     if (i == s.size()) return std::nullopt;  // no decimal comma
     const char c = s[i];
-    if (digit(c)) continue;
-    if (c == ',') break;
-    if (c != '.') return std::nullopt;
-    if (dots++ == 0) dot_place = i % 4;
-    else if (i % 4 != dot_place) return std::nullopt;
+    if (digit(c)) {
+      digits[n++] = c;
+    } else if (c == ',') {
+      break;
+    } else if (c == '.') {
+      if (dots++ == 0) dot_place = i % 4;
+      else if (i % 4 != dot_place) return std::nullopt;
+    } else {
+      return std::nullopt;
+    }
   }
   const std::size_t comma = i;
   // Dots before each group of three that ends the whole part, all of them, and a first
@@ -327,24 +333,14 @@ std::optional<std::string_view> quick_amount(const esc::Field& f, std::string_vi
   if (dots > 0 && (comma % 4 == 0 || comma % 4 != dot_place || dots != comma / 4)) return std::nullopt;
   const std::size_t fraction = s.size() - comma - 1;
   if (fraction == 0 || fraction > places) return std::nullopt;
-  for (++i; i < s.size(); ++i)
+  for (++i; i < s.size(); ++i) {
     if (!digit(s[i])) return std::nullopt;
-  const std::size_t whole = comma - dots, n = whole + places;
-  if (n > f.width) return std::nullopt;
-  // Moved straight from the typed bytes: digits gathered one by one into a buffer and
-  // read back as words would wait on each of those stores.
-  char* to = room(value);
-  const char* from = s.data();
-  if (dots == 0) {
-    move_bytes(to, from, whole);
-  } else {
-    const std::size_t first = comma - 4 * dots;
-    move_bytes(to, from, first);
-    for (std::size_t group = 0; group < dots; ++group)
-      std::memcpy(to + first + 3 * group, from + first + 4 * group + 1, 3);
+    digits[n++] = s[i];
   }
-  move_bytes(to + whole, from + comma + 1, fraction);
-  for (std::size_t k = whole + fraction; k < n; ++k) to[k] = '0';
+  for (std::size_t k = fraction; k < places; ++k) digits[n++] = '0';
+  if (n > f.width) return std::nullopt;
+  char* to = room(value);
+  move_bytes(to, digits, n);
   return std::string_view(to, n);
 }
 

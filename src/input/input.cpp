@@ -104,8 +104,14 @@ bool split_plain(std::string_view line, std::vector<std::string_view>& parts, bo
       }
     }
   }
+  if (line.size() >= 8) {  // the bytes after the last whole word, in the line's last eight
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + line.size() - 8, sizeof word);
+    seen |= word;
+  } else {
+    for (char c : line) seen |= static_cast<unsigned char>(c);
+  }
   for (; at < line.size(); ++at) {
-    seen |= static_cast<unsigned char>(line[at]);
     if (line[at] != '|') continue;
     parts.push_back(line.substr(start, at - start));
     start = at + 1;
