@@ -276,33 +276,45 @@ bool only_digits(std::string_view s) {
   return true;
 }
 
-// The bytes of `digits` as the value. A Reading serves one field line after line, so
-// its value mostly has this length already: resized, it is not filled first.
-void put(std::string& value, const char* digits, std::size_t n) {
-  value.resize(n);
-  char* to = value.data();
-  if (n >= 8 && n <= 16) {  // two overlapping moves of a fixed size rather than a call
-    std::memcpy(to, digits, 8);
-    std::memcpy(to + n - 8, digits + n - 8, 8);
+// `n` bytes moved in at most two overlapping moves of a fixed size rather than a call.
+[[gnu::always_inline]] inline void move_bytes(char* to, const char* from, std::size_t n) {
+  if (n >= 8 && n <= 16) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
   } else if (n >= 4 && n < 8) {
-    std::memcpy(to, digits, 4);
-    std::memcpy(to + n - 4, digits + n - 4, 4);
-  } else {
-    std::memcpy(to, digits, n);
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0 && n < 4) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  } else if (n > 16) {
+    std::memcpy(to, from, n);
   }
+}
+
+// Room for any value a quick reader writes: the longest amount and all its places.
+constexpr std::size_t kLongest = 48;
+constexpr std::size_t kRoom = 2 * kLongest;
+
+// The start of `value`, `n` bytes long, to write a value into. A Reading serves one
+// field line after line: its string is sized once and its start holds each value, with
+// no resizing (and filling) at each length.
+[[gnu::always_inline]] inline char* room(std::string& value) {
+  if (value.size() < kRoom) value.resize(kRoom);
+  return value.data();
 }
 
 // An amount as most are typed: digits, thousands dots in their places or none, one
 // decimal comma and at most the field's decimals after it, no wider than the field.
-bool quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
-  constexpr std::size_t kLongest = 48;
+std::optional<std::string_view> quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
   const std::size_t places = static_cast<std::size_t>(f.decimals);
-  if (s.size() > kLongest || places > kLongest) return false;
-  char digits[2 * kLongest];
+  if (s.size() > kLongest || places > kLongest) return std::nullopt;
+  char digits[kRoom];
   std::size_t n = 0, i = 0, dots = 0, dot_place = 0;
   // The whole part, up to the comma; a dot's place is checked against the others'.
   for (;; ++i) {
-    if (i == s.size()) return false;  // no decimal comma
+    if (i == s.size()) return std::nullopt;  // no decimal comma
     const char c = s[i];
     if (digit(c)) {
       digits[n++] = c;
@@ -310,25 +322,26 @@ bool quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
       break;
     } else if (c == '.') {
       if (dots++ == 0) dot_place = i % 4;
-      else if (i % 4 != dot_place) return false;
+      else if (i % 4 != dot_place) return std::nullopt;
     } else {
-      return false;
+      return std::nullopt;
     }
   }
   const std::size_t comma = i;
   // Dots before each group of three that ends the whole part, all of them, and a first
   // group of one to three digits: "1.234.567", not "1234.567" nor "12.34.567".
-  if (dots > 0 && (comma % 4 == 0 || comma % 4 != dot_place || dots != comma / 4)) return false;
+  if (dots > 0 && (comma % 4 == 0 || comma % 4 != dot_place || dots != comma / 4)) return std::nullopt;
   const std::size_t fraction = s.size() - comma - 1;
-  if (fraction == 0 || fraction > places) return false;
+  if (fraction == 0 || fraction > places) return std::nullopt;
   for (++i; i < s.size(); ++i) {
-    if (!digit(s[i])) return false;
+    if (!digit(s[i])) return std::nullopt;
     digits[n++] = s[i];
   }
   for (std::size_t k = fraction; k < places; ++k) digits[n++] = '0';
-  if (n > f.width) return false;
-  put(value, digits, n);
-  return true;
+  if (n > f.width) return std::nullopt;
+  char* to = room(value);
+  move_bytes(to, digits, n);
+  return std::string_view(to, n);
 }
 
 // A date of a plausible year, a day the calendar has, as ddmmaaaa or dd/mm/aaaa: the
@@ -344,7 +357,11 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   } else {
     return std::nullopt;
   }
-  if (!only_digits(std::string_view(dmy, 8))) return std::nullopt;
+  // Eight digits at once: each byte's high half 3, and still 3 with 6 added ('9' + 6 is 0x3F).
+  std::uint64_t word;
+  std::memcpy(&word, dmy, sizeof word);
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+  if (((word & kHigh) | (((word + 0x0606060606060606u) & kHigh) >> 4)) != 0x3333333333333333u) return std::nullopt;
   const std::string_view all(dmy, 8);
   const int d = number_of(all.substr(0, 2)), m = number_of(all.substr(2, 2)), y = number_of(all.substr(4, 4));
   if (y < kFirstYear || y > kLastYear || m < 1 || m > 12 || d < 1) return std::nullopt;
@@ -352,8 +369,9 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
   if (d > kDays[static_cast<std::size_t>(m - 1)] + (m == 2 && leap ? 1 : 0)) return std::nullopt;
   if (s.size() == 8) return s;
-  put(value, dmy, 8);
-  return value;
+  char* to = room(value);
+  std::memcpy(to, dmy, 8);
+  return std::string_view(to, 8);
 }
 
 // Inline where it is used: it is passed through for every field of every line.
@@ -363,10 +381,7 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   switch (f.form) {
     case esc::Form::Number:
       if (f.decimals == esc::kUnsettled) return std::nullopt;
-      if (f.decimals > 0) {
-        if (!quick_amount(f, typed, value)) return std::nullopt;
-        return value;
-      }
+      if (f.decimals > 0) return quick_amount(f, typed, value);
       // A code or count of digits alone that fits.
       if (typed.size() > f.width || !only_digits(typed)) return std::nullopt;
       return typed;
@@ -405,8 +420,9 @@ void careful_reading(const Field& f, std::string_view typed, Reading& r) {
 }
 
 [[gnu::always_inline]] inline std::string_view read_one(const Field& f, std::string_view typed, Reading& r) {
-  r.problem.clear();
-  r.warning.clear();
+  // Looked at rather than cleared: mostly empty already, and a store to each costs more.
+  if (!r.problem.empty()) r.problem.clear();
+  if (!r.warning.empty()) r.warning.clear();
   if (auto value = quick_value(f, typed, r.value)) return *value;
   r.value.clear();
   careful_reading(f, typed, r);
@@ -447,6 +463,7 @@ Reading read_field(const Field& f, std::string_view typed) {
 void read_field(const Field& f, std::string_view typed, Reading& r) {
   const std::string_view value = reading::read(f, typed, r);
   if (value.data() != r.value.data()) r.value.assign(value);
+  else r.value.resize(value.size());  // a quick reading leaves it at the start of its room
 }
 
 const Field* field_of(const Builder& builder, std::size_t arg) {

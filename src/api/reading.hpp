@@ -14,13 +14,13 @@
 namespace escriturador::reading {
 
 // The value of `typed` when it is a common well-formed one, taken with no problem and
-// no warning: a view of `typed` itself where the value is what was typed, else of
-// `value`, which holds it. Nothing otherwise, and `value` is left as it was.
+// no warning: a view of `typed` itself where the value is what was typed, else of the
+// start of `value`, which holds it. Nothing otherwise, and `value` is left as it was.
 std::optional<std::string_view> quick(const Field& f, std::string_view typed, std::string& value);
 // The whole reading, every message included, into a `r` that comes in empty.
 void careful(const Field& f, std::string_view typed, Reading& r);
 // read_field, with the value as a view of `typed` (where it is what was typed) or of
-// `r.value`: a line's fields are read without copying those that go as typed.
+// the start of `r.value`: a line's fields are read without copying those that go as typed.
 std::string_view read(const Field& f, std::string_view typed, Reading& r);
 // A line's fields read in place, `values[i]` as `fields[i]` says (a null field leaves
 // its value as it is) into `readings[i]`, from `from` on until one has a problem or a

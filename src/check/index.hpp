@@ -97,9 +97,9 @@ class Index {
   // Asks for the slot `hash` starts at, so that a look-up made a little later finds it in
   // the cache: in a file of many invoices the table is larger than the cache, and every
   // new key would otherwise wait for memory.
-  void prefetch(std::uint64_t hash) const {
-    if (capacity_ != 0) prefetch_line(&slots_[hash & mask_]);
-  }
+  // Not under a test of the table's size: GCC drops a prefetch in a branch of its own.
+  // An empty table has a null table and a mask of 0, and a prefetch never faults.
+  void prefetch(std::uint64_t hash) const { prefetch_line(slots_.get() + (hash & mask_)); }
 
   Entry& add(std::uint64_t hash, const Entry& entry) {
     if ((size_ + 1) * 10 > capacity_ * 7) grow();

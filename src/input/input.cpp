@@ -83,15 +83,17 @@ bool digits_only(std::string_view s) {
 }
 
 // The bars of a line without escapes, which most are: looked for eight bytes at a time,
-// the fields between them taken as they are. The line is closed when it ends with one.
-bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
-  if (line.back() != '|') return false;
+// the fields between them taken as they are, in the one pass that also sees whether the
+// line is ASCII. The line is closed when it ends with one.
+bool split_plain(std::string_view line, std::vector<std::string_view>& parts, bool& ascii) {
   std::size_t start = 1, at = 1;
+  std::uint64_t seen = 0;  // every byte OR'd: its high bit set by a byte beyond ASCII
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     for (; at + 8 <= line.size(); at += 8) {
       std::uint64_t word;
       std::memcpy(&word, line.data() + at, sizeof word);
+      seen |= word;
       // The high bit of each byte that is a bar, and of no other (no carry between bytes).
       const std::uint64_t x = word ^ (kOnes * '|');
       std::uint64_t bars = ~(((x & kLow7) + kLow7) | x | kLow7);
@@ -102,20 +104,35 @@ bool split_plain(std::string_view line, std::vector<std::string_view>& parts) {
       }
     }
   }
+  if (line.size() >= 8) {  // the bytes after the last whole word, in the line's last eight
+    std::uint64_t word;
+    std::memcpy(&word, line.data() + line.size() - 8, sizeof word);
+    seen |= word;
+  } else {
+    for (char c : line) seen |= static_cast<unsigned char>(c);
+  }
   for (; at < line.size(); ++at) {
     if (line[at] != '|') continue;
     parts.push_back(line.substr(start, at - start));
     start = at + 1;
   }
+  ascii = (seen & 0x8080808080808080u) == 0;
   return !parts.front().empty();
 }
 
 }  // namespace
 
 bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage) {
+  bool ascii;
+  return split_input_line(line, parts, storage, ascii);
+}
+
+bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage,
+                      bool& ascii) {
   parts.clear();
   if (line.size() < 3 || line.front() != '|') return false;
-  if (std::memchr(line.data(), kEscape, line.size()) == nullptr) return split_plain(line, parts);
+  if (std::memchr(line.data(), kEscape, line.size()) == nullptr) return line.back() == '|' && split_plain(line, parts, ascii);
+  ascii = is_ascii(line);
   std::size_t escaped = 0;  // fields kept in `storage`
   std::size_t start = 1;
   bool closed = false;
@@ -264,7 +281,8 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
   if (line.empty() || line.front() == '#') return std::nullopt;
   context_ = line;
 
-  if (!split_input_line(line, parts_, unescaped_)) {
+  bool ascii = false;
+  if (!split_input_line(line, parts_, unescaped_, ascii)) {
     add(findings, Severity::Error, number, {}, "a linha não tem a forma |registro|campo|...|campo|");
     return std::nullopt;
   }
@@ -309,7 +327,6 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
   const std::span<std::string_view> fields(parts_.data() + 1, given);
   if (readings_.size() < given) readings_.resize(given);
   bool readable = true;
-  const bool ascii = is_ascii(line);
   if (!ascii && converted_.size() < given) converted_.resize(given);
   // No field of a short ASCII line can be too long either.
   for (std::size_t i = 1; i <= given && readable && (!ascii || line.size() > 255); ++i) {

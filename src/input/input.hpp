@@ -51,6 +51,9 @@ using esc::is_utf8;
 // field that had escapes. False when the line is not framed by bars or names no record.
 bool split_input_line(std::string_view line, std::vector<std::string_view>& parts,
                       std::deque<std::string>& storage);
+// The same, telling also whether the line is all ASCII (when it is split).
+bool split_input_line(std::string_view line, std::vector<std::string_view>& parts,
+                      std::deque<std::string>& storage, bool& ascii);
 // Appends `field` to `out` with its `|` and `\` escaped.
 void append_escaped(std::string_view field, std::string& out);
 
