@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "format/ansi.hpp"
+#include "format/format.hpp"
 #include "platform.hpp"
 
 namespace escriturador {
@@ -19,24 +20,6 @@ using ShortBuffer = std::array<unsigned char, 256>;
 
 std::string text_of(const ShortBuffer& s) {
   return std::string(reinterpret_cast<const char*>(s.data() + 1), s[0]);
-}
-
-// A field's bytes after its length byte: most are a few bytes long, copied here in two
-// overlapping moves of a fixed size rather than through a call to memcpy.
-void copy_field(unsigned char* to, const char* from, std::size_t n) {
-  if (n > 16) {
-    std::memcpy(to, from, n);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {
-    to[0] = static_cast<unsigned char>(from[0]);
-    to[n / 2] = static_cast<unsigned char>(from[n / 2]);
-    to[n - 1] = static_cast<unsigned char>(from[n - 1]);
-  }
 }
 
 template <class F>
@@ -94,7 +77,7 @@ std::string_view Library::build(const RecordExport& record, std::span<const std:
   for (std::size_t i = 0; i < fields.size(); ++i) {
     if (fields[i].size() > 255) throw std::logic_error("field longer than a ShortString");
     args_[i][0] = static_cast<unsigned char>(fields[i].size());
-    copy_field(args_[i].data() + 1, fields[i].data(), fields[i].size());
+    esc::CopyFew(reinterpret_cast<char*>(args_[i].data() + 1), fields[i].data(), fields[i].size());
   }
 
   if (record.result == Result::Short) {

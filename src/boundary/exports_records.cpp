@@ -34,7 +34,7 @@ class Copies {
     for (const ShortString* f : fields) {
       std::string_view text = read_short(f);
       // A null argument reads as empty, with no address: nothing is copied from it.
-      copy_short(at, text.data(), text.size());
+      CopyFew(at, text.data(), text.size());
       std::construct_at(view++, at, text.size());
       at += text.size();
     }

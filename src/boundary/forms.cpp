@@ -31,7 +31,7 @@ void write_short(ShortString* out, std::string_view text) {
   if (out == nullptr) return;
   std::size_t n = std::min(text.size(), kShortMax);
   out[0] = static_cast<ShortString>(n);
-  copy_short(reinterpret_cast<char*>(out + 1), text.data(), n);
+  CopyFew(reinterpret_cast<char*>(out + 1), text.data(), n);
 }
 
 std::size_t clamp_capacity(std::int32_t capacity) {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "escriturador.h"
+#include "format/format.hpp"
 
 namespace esc::boundary {
 
@@ -20,27 +21,6 @@ inline std::string_view read_short(const ShortString* s) {
   if (s == nullptr) return {};
   return {reinterpret_cast<const char*>(s + 1), s[0]};
 }
-// Copies a few bytes (at most kShortMax) in fixed-size pieces, the last overlapping the
-// one before: an inlined memcpy of a variable size is a `rep movs`, whose start costs
-// more than a field's bytes. Reads and writes only the `n` bytes.
-inline void copy_short(char* to, const char* from, std::size_t n) {
-  if (n >= 16) {
-    std::size_t i = 0;
-    for (; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-    std::memcpy(to + n - 16, from + n - 16, 16);
-  } else if (n >= 8) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  }
-}
-
 // Writes a result into a 256-byte buffer, cut at 255 characters; null `out` is ignored.
 void write_short(ShortString* out, std::string_view text);
 

@@ -2,6 +2,7 @@
 // Every function here is pure: no session, no locale, no clock.
 #pragma once
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,27 @@ double SintegraDatetoDateTime(std::string_view s);
 // Text of a date value in a short date pattern made of d, dd, M, MM, yy, yyyy and
 // literal separators ("dd/MM/yyyy" gives 01/01/2013).
 std::string FormatShortDate(double date_value, std::string_view pattern);
+
+// Copies a few bytes (a field, a short line) in fixed-size pieces, the last overlapping the
+// one before: an inlined memcpy of a variable size is a `rep movs`, whose start costs
+// more than a field's bytes. Reads and writes only the `n` bytes.
+inline void CopyFew(char* to, const char* from, std::size_t n) {
+  if (n >= 16) {
+    std::size_t i = 0;
+    for (; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+    std::memcpy(to + n - 16, from + n - 16, 16);
+  } else if (n >= 8) {
+    std::memcpy(to, from, 8);
+    std::memcpy(to + n - 8, from + n - 8, 8);
+  } else if (n >= 4) {
+    std::memcpy(to, from, 4);
+    std::memcpy(to + n - 4, from + n - 4, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
 
 // Whether every character of `s` is an ASCII digit (an empty `s` is); a word at a time.
 bool AllDigits(std::string_view s);

@@ -16,27 +16,16 @@
 #include "records/catalog.hpp"
 #include "records/reader.hpp"
 #include "session/session.hpp"
+#include "support/files.hpp"
 
 namespace esc {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test_files::split_crlf;
 
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+std::string read_file(const std::string& path) { return test_files::read_bytes(path); }
 
-Lines split_crlf(const std::string& bytes) {
-  Lines lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
 
 std::string join(const Lines& lines, std::string_view end = "\r\n") {
   std::string out;

@@ -16,24 +16,14 @@
 #include "records/catalog.hpp"
 #include "records/reader.hpp"
 #include "session/session.hpp"
+#include "support/files.hpp"
 
 namespace esc {
 namespace {
 
 const std::string kDir = ESCRITURADOR_SOURCE_DIR "/tests/check/";
 
-std::vector<std::string> base_lines() {
-  std::ifstream in(kDir + "base.txt", std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
+std::vector<std::string> base_lines() { return test_files::split_crlf(test_files::read_bytes(kDir + "base.txt")); }
 
 std::vector<Finding> check(const std::vector<std::string>& lines) {
   std::string bytes;

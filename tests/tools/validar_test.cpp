@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/files.hpp"
 #include "program_files.hpp"
 
 namespace {
@@ -26,16 +27,7 @@ namespace fs = std::filesystem;
 
 using namespace program_test;
 
-std::vector<std::string> split_crlf(const std::string& bytes) {
-  std::vector<std::string> lines;
-  for (std::size_t at = 0; at < bytes.size();) {
-    std::size_t end = bytes.find("\r\n", at);
-    if (end == std::string::npos) end = bytes.size();
-    lines.push_back(bytes.substr(at, end - at));
-    at = end + 2;
-  }
-  return lines;
-}
+using test_files::split_crlf;
 
 std::string join_crlf(const std::vector<std::string>& lines) {
   std::string out;
