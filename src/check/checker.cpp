@@ -83,12 +83,13 @@ int rank_of(std::string_view type) {
 // and record 10's UF.
 using Prefix = std::array<std::uint64_t, 2>;
 // Masks keeping the first 0 to 16 bytes of a Prefix.
-constexpr std::array<Prefix, sizeof(Prefix) + 1> kPrefixMasks = [] {
+// Made by copying bytes, as prefix_of fills a Prefix, so that they hold on any byte order.
+const std::array<Prefix, sizeof(Prefix) + 1> kPrefixMasks = [] {
   std::array<Prefix, sizeof(Prefix) + 1> masks{};
   for (std::size_t size = 0; size <= sizeof(Prefix); ++size) {
     std::array<unsigned char, sizeof(Prefix)> bytes{};
     for (std::size_t i = 0; i < size; ++i) bytes[i] = 0xFF;
-    masks[size] = std::bit_cast<Prefix>(bytes);
+    std::memcpy(masks[size].data(), bytes.data(), sizeof(Prefix));
   }
   return masks;
 }();

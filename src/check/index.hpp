@@ -104,7 +104,7 @@ class Index {
   Entry& add(std::uint64_t hash, const Entry& entry) {
     if ((size_ + 1) * 10 > capacity_ * 7) grow();
     // Each entry is written as it is added, so the block is not cleared first.
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique_for_overwrite<Entry[]>(kBlock));
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::unique_ptr<Entry[]>(new Entry[kBlock]));
     (*this)[size_] = entry;
     place(hash, size_);
     return (*this)[size_++];
