@@ -91,7 +91,7 @@ void Period::state(const Placed& line) {
   const std::string_view state = states_[line.index];
   if (!state.empty() && !file_.uf.empty() && state != file_.uf)
     file_.add(line.number, 1, "R88-UF", line.record, "",
-              "registro próprio de " + std::string(state) + " num arquivo de " + file_.uf + " (UF do registro 10)");
+              "registro próprio de " + std::string(state) + " num arquivo de " + visible(file_.uf) + " (UF do registro 10)");
 }
 
 void Period::finish() {
