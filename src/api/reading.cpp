@@ -270,29 +270,6 @@ const std::array<bool, 256> kWritten = [] {
   return table;
 }();
 
-bool only_digits(std::string_view s) {
-  for (char c : s)
-    if (!digit(c)) return false;
-  return true;
-}
-
-// `n` bytes moved in at most two overlapping moves of a fixed size rather than a call.
-[[gnu::always_inline]] inline void move_bytes(char* to, const char* from, std::size_t n) {
-  if (n >= 8 && n <= 16) {
-    std::memcpy(to, from, 8);
-    std::memcpy(to + n - 8, from + n - 8, 8);
-  } else if (n >= 4 && n < 8) {
-    std::memcpy(to, from, 4);
-    std::memcpy(to + n - 4, from + n - 4, 4);
-  } else if (n > 0 && n < 4) {
-    to[0] = from[0];
-    to[n / 2] = from[n / 2];
-    to[n - 1] = from[n - 1];
-  } else if (n > 16) {
-    std::memcpy(to, from, n);
-  }
-}
-
 // Room for any value a quick reader writes: the longest amount and all its places.
 constexpr std::size_t kLongest = 48;
 constexpr std::size_t kRoom = 2 * kLongest;
@@ -340,7 +317,7 @@ std::optional<std::string_view> quick_amount(const esc::Field& f, std::string_vi
   for (std::size_t k = fraction; k < places; ++k) digits[n++] = '0';
   if (n > f.width) return std::nullopt;
   char* to = room(value);
-  move_bytes(to, digits, n);
+  esc::CopyFew(to, digits, n);
   return std::string_view(to, n);
 }
 
@@ -357,12 +334,9 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   } else {
     return std::nullopt;
   }
-  // Eight digits at once: each byte's high half 3, and still 3 with 6 added ('9' + 6 is 0x3F).
-  std::uint64_t word;
-  std::memcpy(&word, dmy, sizeof word);
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
-  if (((word & kHigh) | (((word + 0x0606060606060606u) & kHigh) >> 4)) != 0x3333333333333333u) return std::nullopt;
+  // The eight digits, a word at once.
   const std::string_view all(dmy, 8);
+  if (!esc::AllDigits(all)) return std::nullopt;
   const int d = number_of(all.substr(0, 2)), m = number_of(all.substr(2, 2)), y = number_of(all.substr(4, 4));
   if (y < kFirstYear || y > kLastYear || m < 1 || m > 12 || d < 1) return std::nullopt;
   constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -383,7 +357,7 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
       if (f.decimals == esc::kUnsettled) return std::nullopt;
       if (f.decimals > 0) return quick_amount(f, typed, value);
       // A code or count of digits alone that fits.
-      if (typed.size() > f.width || !only_digits(typed)) return std::nullopt;
+      if (typed.size() > f.width || !esc::AllDigits(typed)) return std::nullopt;
       return typed;
     case esc::Form::Date: return quick_date(typed, value);
     case esc::Form::Text:

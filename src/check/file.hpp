@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/check.hpp"
+#include "format/format.hpp"
 #include "check/index.hpp"
 #include "records/catalog.hpp"
 #include "records/engine.hpp"
@@ -92,30 +93,9 @@ inline W word_at(const char* p) {
   return w;
 }
 
-// A word of digits 0 to 9 alone: each byte is 0x3_, and adding 6 to each byte carries
-// into none (no low half above 9).
-template <class W>
-constexpr bool digit_word(W w) {
-  constexpr W kHalves = static_cast<W>(0xF0F0F0F0F0F0F0F0ull);
-  constexpr W kThrees = static_cast<W>(0x3030303030303030ull);
-  constexpr W kSixes = static_cast<W>(0x0606060606060606ull);
-  return (w & kHalves) == kThrees && (static_cast<W>(w + kSixes) & kHalves) == kThrees;
-}
-
 // Only the digits 0 to 9, and at least one: a word at a time, the last words of a field
 // overlapping the ones before.
-inline bool digits(std::string_view s) {
-  const char* p = s.data();
-  const std::size_t n = s.size();
-  if (n >= 8) {
-    for (std::size_t at = 0; at + 8 <= n; at += 8)
-      if (!digit_word(word_at<std::uint64_t>(p + at))) return false;
-    return n % 8 == 0 || digit_word(word_at<std::uint64_t>(p + n - 8));
-  }
-  if (n >= 4) return digit_word(word_at<std::uint32_t>(p)) && digit_word(word_at<std::uint32_t>(p + n - 4));
-  if (n >= 2) return digit_word(word_at<std::uint16_t>(p)) && digit_word(word_at<std::uint16_t>(p + n - 2));
-  return n == 1 && p[0] >= '0' && p[0] <= '9';
-}
+inline bool digits(std::string_view s) { return !s.empty() && AllDigits(s); }
 // Only spaces (true when empty).
 inline bool blank(std::string_view s) {
   constexpr std::uint64_t kSpaces = 0x2020202020202020ull;

@@ -63,7 +63,7 @@ bool pack(std::string_view s, unsigned char* out) {
     if constexpr (n >= 8 && n % 2 == 0) {
       for (std::size_t at = 0;; at = std::min(at + 8, n - 8)) {
         const auto w = word_at<std::uint64_t>(s.data() + at);
-        if (!digit_word(w)) return false;
+        if (!DigitWord(w)) return false;
         const auto packed = static_cast<std::uint32_t>(pack_word(w));
         std::memcpy(out + at / 2, &packed, 4);
         if (at + 8 == n) return true;
@@ -72,7 +72,7 @@ bool pack(std::string_view s, unsigned char* out) {
     if constexpr (n >= 4 && n < 8 && n % 2 == 0) {
       for (std::size_t at = 0;; at = n - 4) {
         const auto w = word_at<std::uint32_t>(s.data() + at);
-        if (!digit_word(w)) return false;
+        if (!DigitWord(w)) return false;
         const auto packed = static_cast<std::uint16_t>(pack_word(w));
         std::memcpy(out + at / 2, &packed, 2);
         if (at + 4 == n) return true;

@@ -21,17 +21,6 @@ constexpr std::string_view kFieldChars =
 
 constexpr bool is_blank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-// Whether each byte of a word is an ASCII digit: its high half 3 and its low half below
-// 10 (adding 6 carries no low half from 0-9 into the high half, and none beyond the byte).
-template <class Word>
-constexpr bool all_digit_bytes(Word x) {
-  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...
-  constexpr Word kHigh = kOnes * 0xF0, kThrees = kOnes * 0x30, kSixes = kOnes * 0x06;
-  return (x & kHigh) == kThrees && ((x + kSixes) & kHigh) == kThrees;
-}
-static_assert(all_digit_bytes<std::uint32_t>(0x39303139u) && !all_digit_bytes<std::uint32_t>(0x3930313Au) &&
-              !all_digit_bytes<std::uint32_t>(0x392F3139u) && !all_digit_bytes<std::uint32_t>(0x39303100u));
-
 constexpr char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
 // The bytes a filter keeps, judged by their ASCII upper-case form as RemoveInvalid does.
@@ -131,25 +120,6 @@ const std::string_view kFieldCharset = kFieldChars;
 
 bool InFieldCharset(char c) { return kFieldTable[static_cast<unsigned char>(c)]; }
 
-bool AllDigits(std::string_view s) {
-  // Words that overlap at the end where the length is no multiple of the word.
-  auto words = [&](auto word) {
-    constexpr std::size_t k = sizeof word;
-    bool digits = true;
-    for (std::size_t i = 0;; i += k) {
-      const std::size_t at = i + k < s.size() ? i : s.size() - k;
-      std::memcpy(&word, s.data() + at, k);
-      digits &= all_digit_bytes(word);
-      if (at == s.size() - k) return digits;
-    }
-  };
-  if (s.size() >= 8) return words(std::uint64_t{});
-  if (s.size() >= 4) return words(std::uint32_t{});
-  bool digits = true;
-  for (char c : s) digits &= c >= '0' && c <= '9';
-  return digits;
-}
-
 std::string_view TrimLeftBlanks(std::string_view s) {
   while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
   return s;
@@ -219,7 +189,7 @@ bool copy_digits(char* out, std::string_view s) {
     const std::size_t from = i + k < n ? i : n - k;
     Word x;
     std::memcpy(&x, s.data() + from, k);
-    digits &= all_digit_bytes(x);
+    digits &= DigitWord(x);
     std::memcpy(out + from, &x, k);
     if (from == n - k) return digits;
   }
@@ -341,7 +311,7 @@ bool read_sintegra_date(std::string_view s, Ymd& d) {
   if (s.size() == 8) {
     std::uint64_t word;
     std::memcpy(&word, s.data(), 8);
-    if (all_digit_bytes(word)) {
+    if (DigitWord(word)) {
       auto v = [&](std::size_t i) { return s[i] - '0'; };
       d.year = v(0) * 1000 + v(1) * 100 + v(2) * 10 + v(3);
       d.month = v(4) * 10 + v(5);

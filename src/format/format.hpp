@@ -2,6 +2,7 @@
 // Every function here is pure: no session, no locale, no clock.
 #pragma once
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -71,8 +72,35 @@ inline void CopyFew(char* to, const char* from, std::size_t n) {
   }
 }
 
-// Whether every character of `s` is an ASCII digit (an empty `s` is); a word at a time.
-bool AllDigits(std::string_view s);
+// Whether each byte of a word is an ASCII digit: its high half 3 and its low half below
+// 10 (adding 6 carries no low half from 0-9 into the high half, and none beyond the byte).
+template <class Word>
+constexpr bool DigitWord(Word x) {
+  constexpr Word kOnes = static_cast<Word>(~Word{0}) / 0xFF;  // 0x0101...
+  constexpr Word kHigh = kOnes * 0xF0, kThrees = kOnes * 0x30, kSixes = kOnes * 0x06;
+  return (x & kHigh) == kThrees && static_cast<Word>((x + kSixes) & kHigh) == kThrees;
+}
+static_assert(DigitWord<std::uint32_t>(0x39303139u) && !DigitWord<std::uint32_t>(0x3930313Au) &&
+              !DigitWord<std::uint32_t>(0x392F3139u) && !DigitWord<std::uint32_t>(0x39303100u));
+
+// Whether every character of `s` is an ASCII digit (an empty `s` is); a word at a time,
+// the last words overlapping the ones before.
+inline bool AllDigits(std::string_view s) {
+  const auto words = [&](auto word) {
+    constexpr std::size_t k = sizeof word;
+    bool digits = true;
+    for (std::size_t i = 0;; i += k) {
+      const std::size_t at = i + k < s.size() ? i : s.size() - k;
+      std::memcpy(&word, s.data() + at, k);
+      digits &= DigitWord(word);
+      if (at == s.size() - k) return digits;
+    }
+  };
+  if (s.size() >= 8) return words(std::uint64_t{});
+  if (s.size() >= 4) return words(std::uint32_t{});
+  if (s.size() >= 2) return words(std::uint16_t{});
+  return s.empty() || (s[0] >= '0' && s[0] <= '9');
+}
 
 // Trimming of every character with a code of 32 or below.
 std::string_view TrimBlanks(std::string_view s);
