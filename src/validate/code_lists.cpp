@@ -178,6 +178,103 @@ bool listed(const CodeList& list, std::string_view value) {
   return in_list(list.values, value);
 }
 
+// Quicker answers for the lists of one-character codes and of two-character codes, made
+// from the list's own row at compile time: a bit per character, or a bit per pair of
+// digits and capitals. Accepts stays the rule; these give its answer in a few reads.
+constexpr bool has_blank(std::string_view list) {
+  for (char c : list)
+    if (static_cast<unsigned char>(c) <= 32) return true;
+  return false;
+}
+
+using CharBits = std::array<std::uint64_t, 4>;
+
+constexpr CharBits char_bits(std::string_view chars) {
+  CharBits bits{};
+  for (char c : chars) {
+    const auto b = static_cast<unsigned char>(c);
+    bits[b >> 6] |= std::uint64_t{1} << (b & 63);
+  }
+  return bits;
+}
+
+constexpr bool test_bit(const CharBits& bits, char c) {
+  const auto b = static_cast<unsigned char>(c);
+  return (bits[b >> 6] >> (b & 63) & 1u) != 0;
+}
+
+// A first-character list is answered by its bits unless its empty test must look at the
+// whole value: a listed character above 32 is itself no blank.
+constexpr bool quick_first_char(const CodeList& list) {
+  return list.form == ListForm::FirstChar && (list.empty_test == EmptyTest::No || !has_blank(list.values));
+}
+
+// The characters of a two-character code: digits, then capitals.
+constexpr std::size_t kPairChars = 36;
+using PairClasses = std::array<std::uint8_t, 256>;
+constexpr PairClasses kPairClass = [] {
+  PairClasses out{};
+  for (auto& c : out) c = kPairChars;
+  for (int c = '0'; c <= '9'; ++c) out[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(c - '0');
+  for (int c = 'A'; c <= 'Z'; ++c) out[static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(10 + c - 'A');
+  return out;
+}();
+
+using PairBits = std::array<std::uint64_t, (kPairChars * kPairChars + 63) / 64>;
+
+// Where the code `a``b` stands among the pairs, or kPairChars * kPairChars if it holds a
+// character that is no digit or capital.
+constexpr std::size_t pair_index(char a, char b) {
+  const std::size_t x = kPairClass[static_cast<unsigned char>(a)];
+  const std::size_t y = kPairClass[static_cast<unsigned char>(b)];
+  return x < kPairChars && y < kPairChars ? x * kPairChars + y : kPairChars * kPairChars;
+}
+
+// An exact list (padded or not) whose every code is two digits or capitals: a value is
+// listed exactly when its pair is, and such a value is never blank.
+constexpr bool quick_pairs(const CodeList& list) {
+  if (list.form != ListForm::Exact && list.form != ListForm::ExactPadded) return false;
+  return !any_item(list.values, [](std::string_view item) {
+    return item.size() != 2 || pair_index(item[0], item[1]) == kPairChars * kPairChars;
+  });
+}
+
+constexpr PairBits pair_bits(const CodeList& list) {
+  PairBits bits{};
+  any_item(list.values, [&](std::string_view item) {
+    const std::size_t i = pair_index(item[0], item[1]);
+    bits[i / 64] |= std::uint64_t{1} << (i % 64);
+    return false;
+  });
+  return bits;
+}
+
+template <ListId I>
+constexpr const CodeList& kList = kCodeLists[static_cast<std::size_t>(I)];
+
+template <ListId I>
+constexpr CharBits kFirstChars = char_bits(kList<I>.values);
+
+template <ListId I>
+constexpr PairBits kPairs = pair_bits(kList<I>);
+
+template <ListId I>
+bool accepts_list(std::string_view value) {
+  constexpr const CodeList& list = kList<I>;
+  if constexpr (quick_first_char(list)) {
+    return !value.empty() && test_bit(kFirstChars<I>, value.front());
+  } else if constexpr (quick_pairs(list)) {
+    std::size_t i = kPairChars * kPairChars;
+    if (value.size() == 2)
+      i = pair_index(value[0], value[1]);
+    else if (list.form == ListForm::ExactPadded && value.size() == 1)
+      i = pair_index('0', value[0]);
+    return i < kPairChars * kPairChars && (kPairs<I>[i / 64] >> (i % 64) & 1u) != 0;
+  } else {
+    return Accepts(list, value);
+  }
+}
+
 }  // namespace
 
 bool Accepts(const CodeList& list, std::string_view value) {
@@ -205,10 +302,8 @@ bool Accepts(const CodeList& list, std::string_view value) {
 
 std::span<const CodeList> CodeLists() { return kCodeLists; }
 
-#define ESC_DEFINE_CODE_LIST_VALIDATOR(name, ...)                              \
-  bool Verifica_##name(std::string_view value) {                              \
-    return Accepts(kCodeLists[static_cast<std::size_t>(ListId::name)], value); \
-  }
+#define ESC_DEFINE_CODE_LIST_VALIDATOR(name, ...) \
+  bool Verifica_##name(std::string_view value) { return accepts_list<ListId::name>(value); }
 ESC_CODE_LISTS(ESC_DEFINE_CODE_LIST_VALIDATOR)
 #undef ESC_DEFINE_CODE_LIST_VALIDATOR
 

@@ -76,8 +76,11 @@ std::span<const WeightRow> WeightRows();
 struct CompiledRule {
   // Classes of the characters of an aligned number, as bits of `allowed`.
   static constexpr int kBlank = 10, kOther = 11;
+  // The positions of an aligned number, and two that always hold 0: a sum of sixteen
+  // short products is a few vector instructions.
+  static constexpr std::size_t kSumSize = 16;
   struct CheckDigit {
-    std::array<int, kMaskSize> weights{};
+    std::array<std::int16_t, kSumSize> weights{};
     int modulus = 0;
     std::size_t position = 0;  // 1-based, in the aligned number
     std::uint8_t steps = 0;    // bit i: kMethodSteps[i] applies
@@ -150,7 +153,8 @@ constexpr CompiledRule Compile(std::string_view row, std::span<const WeightRow> 
       }
     if (w == nullptr || w->weights.size() < 3 * kMaskSize - 1) return r;
     CompiledRule::CheckDigit& d = r.check_digits[r.check_digit_count++];
-    for (std::size_t i = 0; i < kMaskSize; ++i) d.weights[i] = detail::number_at(w->weights, 3 * i);
+    for (std::size_t i = 0; i < kMaskSize; ++i)
+      d.weights[i] = static_cast<std::int16_t>(detail::number_at(w->weights, 3 * i));
     d.modulus = detail::number_at(row, f.modulus);
     const int position = detail::number_at(row, f.position);
     if (d.modulus < 1 || position < 1 || position > static_cast<int>(kMaskSize)) return r;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
@@ -93,6 +94,33 @@ TEST(CodeLists, EveryListIsTested) {
   for (const Row& row : Rows()) tested.insert(row.name);
   for (const CodeList& list : CodeLists()) listed.insert(list.name);
   EXPECT_EQ(tested, listed);
+}
+
+// Each validator answers as Accepts does for its list row, which it may answer from
+// tables made of the row: every code, every value of up to two bytes, and near misses.
+TEST(CodeLists, EachValidatorAnswersAsItsRow) {
+  std::vector<std::string> values = {""};
+  for (int a = 0; a < 256; ++a) {
+    values.push_back(std::string(1, static_cast<char>(a)));
+    for (int b = 0; b < 256; ++b) values.push_back({static_cast<char>(a), static_cast<char>(b)});
+  }
+  for (const Row& row : Rows()) {
+    const CodeList* list = nullptr;
+    for (const CodeList& l : CodeLists())
+      if (l.name == row.name) list = &l;
+    ASSERT_NE(list, nullptr) << row.name;
+    std::vector<std::string> near = values;
+    std::string_view items = list->values;
+    while (!items.empty()) {
+      const std::string item(items.substr(0, items.find(',')));
+      items.remove_prefix(std::min(items.size(), item.size() + 1));
+      for (const std::string& v : {item, " " + item, item + " ", "0" + item, item + "0",
+                                   item.substr(1), item.substr(0, item.size() - 1), item + item})
+        near.push_back(v);
+    }
+    for (const std::string& v : near)
+      ASSERT_EQ(row.validator(v), Accepts(*list, v)) << "Verifica_" << row.name << " on \"" << v << "\"";
+  }
 }
 
 TEST(CodeLists, Cst) {
