@@ -195,8 +195,6 @@ bool copy_digits(char* out, std::string_view s) {
   }
 }
 
-// The digits, the first `width` of them, filled with zeros on the left. A value of
-// digits that fits, as the fields mostly are, is checked and copied a word at a time.
 namespace {
 
 // Any other value, out of line so that the common case stays light.
@@ -204,35 +202,85 @@ namespace {
   write_kept<'0', true>(out, kDigitTable, s, width);
 }
 
+// A value of digits that fits a field wider than 16, checked and copied a word at a time.
+[[gnu::noinline]] void write_num_wide(char* out, std::string_view s, int width) {
+  const std::size_t n = s.size();
+  const std::size_t w = static_cast<std::size_t>(width);
+  if (n >= 8 && copy_digits<std::uint64_t>(out + (w - n), s)) {
+    fill<'0'>(out, w - n);
+    return;
+  }
+  write_num_kept(out, s, width);
+}
+
+// Whether the `n` (below 4) characters at `s` are digits.
+inline bool few_digits(const char* s, std::size_t n) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return n == 0 || (digit(s[0]) && digit(s[n / 2]) && digit(s[n - 1]));
+}
+
 }  // namespace
 
+// The digits, the first `width` of them, filled with zeros on the left. A value of
+// digits that fits a field of up to 16, as the fields mostly are, is checked and copied
+// in two words, the second overlapping the first, without a loop.
 void WriteFormatoNum(char* out, std::string_view s, int width) {
   const std::size_t n = s.size();
-  if (width > 0 && n <= static_cast<std::size_t>(width)) {
+  if (width > 0 && width <= 16 && n <= static_cast<std::size_t>(width)) {
     const std::size_t w = static_cast<std::size_t>(width);
     char* const at = out + (w - n);
-    bool digits = true;
+    const char* const in = s.data();
     if (n >= 8) {
-      digits = copy_digits<std::uint64_t>(at, s);
-    } else if (n >= 4) {
-      digits = copy_digits<std::uint32_t>(at, s);
-    } else {
-      for (std::size_t i = 0; i < n; ++i) {
-        at[i] = s[i];
-        digits &= s[i] >= '0' && s[i] <= '9';
+      std::uint64_t a, b;
+      std::memcpy(&a, in, 8);
+      std::memcpy(&b, in + n - 8, 8);
+      if (DigitWord(a) && DigitWord(b)) {
+        fill<'0'>(out, w - n);
+        std::memcpy(at, &a, 8);
+        std::memcpy(at + n - 8, &b, 8);
+        return;
       }
-    }
-    if (digits) {
+    } else if (n >= 4) {
+      std::uint32_t a, b;
+      std::memcpy(&a, in, 4);
+      std::memcpy(&b, in + n - 4, 4);
+      if (DigitWord(a) && DigitWord(b)) {
+        fill<'0'>(out, w - n);
+        std::memcpy(at, &a, 4);
+        std::memcpy(at + n - 4, &b, 4);
+        return;
+      }
+    } else if (few_digits(in, n)) {
       fill<'0'>(out, w - n);
+      CopyFew(at, in, n);
       return;
     }
+    write_num_kept(out, s, width);
+    return;
+  }
+  if (width > 16 && n <= static_cast<std::size_t>(width)) {
+    write_num_wide(out, s, width);
+    return;
   }
   write_num_kept(out, s, width);
 }
 
 // Letters and digits are all in the field set and none is blank, so FormatoAlfa keeps
 // every one of them: the two filters are the one.
+// A value of digits only that fits (a state registration, mostly) is copied in two words.
 void WriteLettersAndDigits(char* out, std::string_view s, int width) {
+  const std::size_t n = s.size();
+  if (n >= 8 && width <= 16 && n <= static_cast<std::size_t>(width)) {
+    std::uint64_t a, b;
+    std::memcpy(&a, s.data(), 8);
+    std::memcpy(&b, s.data() + n - 8, 8);
+    if (DigitWord(a) && DigitWord(b)) {
+      std::memcpy(out, &a, 8);
+      std::memcpy(out + n - 8, &b, 8);
+      fill<' '>(out + n, static_cast<std::size_t>(width) - n);
+      return;
+    }
+  }
   write_kept<' ', false>(out, kLettersAndDigitsTable, s, width);
 }
 
@@ -360,6 +408,13 @@ bool IsSintegraDate(std::string_view s) {
 double SintegraDatetoDateTime(std::string_view s) {
   Ymd d;
   return read_sintegra_date(s, d) ? date_value(d) : 0.0;
+}
+
+bool ReadSintegraDate(std::string_view s, double& value) {
+  Ymd d;
+  const bool valid = read_sintegra_date(s, d);
+  value = valid ? date_value(d) : 0.0;
+  return valid;
 }
 
 bool IsSintegraMesAno(std::string_view s) {

@@ -46,6 +46,9 @@ bool IsSintegraDate(std::string_view s);      // AAAAMMDD
 bool IsSintegraMesAno(std::string_view s);    // MMAAAA
 // Days since 1899-12-30; 0 for a blank or invalid date.
 double SintegraDatetoDateTime(std::string_view s);
+// IsSintegraDate and SintegraDatetoDateTime in one reading: whether `s` is a valid
+// AAAAMMDD date, with its value in `value` (0 when it is not).
+bool ReadSintegraDate(std::string_view s, double& value);
 
 // Text of a date value in a short date pattern made of d, dd, M, MM, yy, yyyy and
 // literal separators ("dd/MM/yyyy" gives 01/01/2013).

@@ -26,6 +26,17 @@ bool all_zeros(std::string_view number) {
   return number.find_first_not_of('0') == std::string_view::npos;
 }
 
+// The date of field `arg`, read once a line whichever check asks first.
+const Context::Date& date_of(const Context& ctx, std::uint8_t arg) {
+  Context::Date& d = ctx.date;
+  if (!d.held || d.field != arg) {
+    d.valid = ReadSintegraDate(ctx.field(arg), d.value);
+    d.field = arg;
+    d.held = true;
+  }
+  return d;
+}
+
 }  // namespace
 
 Tables tables_read(const Layout& layout) {
@@ -48,14 +59,14 @@ Verdict accept_unless_one_of(const Context& ctx, const Check& c) {
 }
 
 Verdict sintegra_date(const Context& ctx, const Check& c) {
-  return pass_if(IsSintegraDate(ctx.field(c.field)));
+  return pass_if(date_of(ctx, c.field).valid);
 }
 
 Verdict in_period(const Context& ctx, const Check& c) {
   // Without an accepted record 10 there is no period, and no date lies in it: the empty
   // period 0..0 would otherwise take 30121899, whose date value is 0.
   if (ctx.session.count(Counter::R10) == 0) return Verdict::Fail;
-  double d = SintegraDatetoDateTime(ctx.field(c.field));
+  const double d = date_of(ctx, c.field).value;  // 0 for an invalid date
   return pass_if(d >= ctx.session.period_start && d <= ctx.session.period_end);
 }
 

@@ -78,6 +78,15 @@ struct Context {
   const Layout& layout;
   std::span<const std::string_view> formatted;
   std::span<const std::string_view> raw;
+  // The date of one field as a check last read it: a date is checked for its form and
+  // then for its period, and read once for both.
+  struct Date {
+    bool held = false;
+    std::uint8_t field = 0;
+    bool valid = false;
+    double value = 0;
+  };
+  mutable Date date = {};
 
   std::string_view field(std::uint8_t arg) const { return formatted[arg]; }
 };

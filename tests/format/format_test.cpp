@@ -170,17 +170,38 @@ TEST(WriteFormatoNum, EveryLengthAndPlaceOfANonDigit) {
     return std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits;
   };
   for (char odd : {'/', ':', ' ', '\0', '\xB0', '\xB9'})
-    for (std::size_t length = 0; length <= 18; ++length)
+    for (std::size_t length = 0; length <= 22; ++length)
       for (std::size_t at = 0; at <= length; ++at) {  // at == length: digits only
         std::string s;
         for (std::size_t i = 0; i < length; ++i) s += static_cast<char>('1' + i % 9);
         if (at < length) s[at] = odd;
-        for (int width = 1; width <= 16; ++width) {
+        for (int width = 1; width <= 20; ++width) {
           std::string out(static_cast<std::size_t>(width), '?');
           WriteFormatoNum(out.data(), s, width);
           EXPECT_EQ(out, expected(s, width)) << "\"" << s << "\" in " << width;
         }
         EXPECT_EQ(AllDigits(s), at == length) << "\"" << s << "\"";
+      }
+}
+
+// The state registration field: digits that fit are copied a word at a time; any value
+// gives the plain rule's field (its letters and digits, the first `width`, blanks after).
+TEST(WriteLettersAndDigits, EveryLengthAndPlaceOfAnotherCharacter) {
+  auto expected = [](const std::string& s, int width) {
+    std::string kept = RemoveInvalid(kLettersAndDigits, s).substr(0, static_cast<std::size_t>(width));
+    return kept + std::string(static_cast<std::size_t>(width) - kept.size(), ' ');
+  };
+  for (char odd : {'/', ' ', 'a', 'Z', '\0', '\xB9'})
+    for (std::size_t length = 0; length <= 20; ++length)
+      for (std::size_t at = 0; at <= length; ++at) {  // at == length: digits only
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i) s += static_cast<char>('1' + i % 9);
+        if (at < length) s[at] = odd;
+        for (int width = 1; width <= 18; ++width) {
+          std::string out(static_cast<std::size_t>(width), '?');
+          WriteLettersAndDigits(out.data(), s, width);
+          EXPECT_EQ(out, expected(s, width)) << "\"" << s << "\" in " << width;
+        }
       }
 }
 
