@@ -374,13 +374,15 @@ bool read_sintegra_date(std::string_view s, Ymd& d) {
 
 // Days from 1899-12-30 (the date value's day 0) to a valid calendar date.
 double date_value(const Ymd& d) {
-  // Days from civil, after H. Hinnant's algorithm.
-  int y = d.year - (d.month <= 2);
-  int era = (y >= 0 ? y : y - 399) / 400;
-  int yoe = y - era * 400;
-  int doy = (153 * (d.month + (d.month > 2 ? -3 : 9)) + 2) / 5 + d.day - 1;
-  int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  long long days_since_1970 = static_cast<long long>(era) * 146097 + doe - 719468;
+  // Days from civil, after H. Hinnant's algorithm. A valid date's year is 1 or more, so
+  // every quotient is of numbers that are not negative: unsigned, they are cheaper.
+  const unsigned y = static_cast<unsigned>(d.year - (d.month <= 2));
+  const unsigned m = static_cast<unsigned>(d.month), day = static_cast<unsigned>(d.day);
+  const unsigned era = y / 400;
+  const unsigned yoe = y - era * 400;
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + day - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long long days_since_1970 = static_cast<long long>(era) * 146097 + doe - 719468;
   return static_cast<double>(days_since_1970 + 25569);
 }
 

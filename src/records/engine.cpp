@@ -167,7 +167,7 @@ BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::
   std::string& line = sc.text;
   line.resize(layout.length);
   char* const p = line.data();
-  std::memcpy(p, layout.type.data(), layout.type.size());
+  CopyFew(p, layout.type.data(), layout.type.size());
   // One pass takes each field's value and writes it at its column; every argument has
   // one field, so every slot up to `n` is set. Fields whose form reads another field's
   // formatted value come in a second pass.
@@ -178,24 +178,22 @@ BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::
   const std::size_t given_count = args.size();
   std::size_t n = 1;
   bool deferred = false;
-  std::size_t at = layout.type.size();
+  char* out = p + layout.type.size();
   for (const Field& f : layout.fields) {
     const std::uint8_t a = f.arg;
     const Form form = f.form;
     const std::size_t w = field_width(f);
-    std::string_view value;
-    if (a != 0) {
-      if (f.source != Source::Argument) {
-        sc.values[a].assign(session_value(s, f.source));
-        value = sc.values[a];
-      } else if (a <= given_count) {
-        value = given[a - 1];
-      }
-      raw[a] = value;
-      n = std::max<std::size_t>(n, a + 1u);
+    // Argument `a` is given[a - 1]; a filler or a literal (a == 0) reads as empty, and its
+    // slot 0 is cleared after the pass.
+    const std::size_t i = static_cast<std::size_t>(a) - 1u;
+    std::string_view value = i < given_count ? given[i] : std::string_view{};
+    if (f.source != Source::Argument && a != 0) [[unlikely]] {
+      sc.values[a].assign(session_value(s, f.source));
+      value = sc.values[a];
     }
-    char* const out = p + at;
-    assert(at + w <= line.size());
+    raw[a] = value;
+    n = std::max<std::size_t>(n, a + 1u);
+    assert(out + w <= p + line.size());
     if (form == Form::Number)  // most fields: no second dispatch
       WriteFormatoNum(out, value, static_cast<int>(w));
     else if (form == Form::Text)
@@ -205,8 +203,9 @@ BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::
     else
       write_field(out, f, value, {});
     formatted[a] = std::string_view(out, w);
-    at += w;
+    out += w;
   }
+  std::size_t at = static_cast<std::size_t>(out - p);
   assert(at == line.size());
   sc.raw[0] = sc.formatted[0] = {};
   if (deferred) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -35,9 +37,16 @@ constexpr CepRange kCepRanges[] = {
 // `out`; false for a blank value.
 template <std::size_t N>
 bool padded_digits(std::string_view value, std::array<char, N>& out) {
-  if (value.size() == N && AllDigits(value)) {  // the formatted field, taken as it stands
-    std::copy_n(value.begin(), N, out.begin());
-    return true;
+  static_assert(N >= 8 && N <= 16);
+  if (value.size() == N) {  // the formatted field, taken as it stands: two words
+    std::uint64_t a, b;
+    std::memcpy(&a, value.data(), 8);
+    std::memcpy(&b, value.data() + N - 8, 8);
+    if (DigitWord(a) && DigitWord(b)) {
+      std::memcpy(out.data(), &a, 8);
+      std::memcpy(out.data() + N - 8, &b, 8);
+      return true;
+    }
   }
   bool blank = true;  // TrimBlanks(value).empty()
   std::size_t n = 0;
@@ -50,20 +59,34 @@ bool padded_digits(std::string_view value, std::array<char, N>& out) {
   return true;
 }
 
-int digit(char c) { return c - '0'; }
+// Digits and weights in sixteen short lanes, zero beyond their count: a weighted sum of
+// them is a few vector instructions.
+using Lanes = std::array<std::int16_t, 16>;
 
-// Modulus-11 check digit over the first `weights.size()` digits: 0 for remainders 0 and 1.
-template <std::size_t M, std::size_t N, std::size_t... I>
-int weighted_sum(const std::array<char, M>& digits, const std::array<int, N>& weights,
-                 std::index_sequence<I...>) {
-  return ((weights[I] * digit(digits[I])) + ...);
+template <std::size_t M>
+Lanes digit_lanes(const std::array<char, M>& digits) {
+  static_assert(M <= 16);
+  char text[16];
+  std::memset(text, '0', sizeof text);
+  std::memcpy(text, digits.data(), M);
+  Lanes v;
+  for (std::size_t i = 0; i < v.size(); ++i) v[i] = static_cast<std::int16_t>(text[i] - '0');
+  return v;
 }
 
-template <std::size_t M, std::size_t N>
-char check_digit(const std::array<char, M>& digits, const std::array<int, N>& weights) {
-  // Unrolled, so that the weights are constants of the code.
-  const int sum = weighted_sum(digits, weights, std::make_index_sequence<N>());
-  int r = sum % 11;
+template <std::size_t N>
+constexpr Lanes weight_lanes(const std::array<int, N>& weights) {
+  static_assert(N <= 16);
+  Lanes w{};
+  for (std::size_t i = 0; i < N; ++i) w[i] = static_cast<std::int16_t>(weights[i]);
+  return w;
+}
+
+// Modulus-11 check digit over the digits the weights reach: 0 for remainders 0 and 1.
+char check_digit(const Lanes& digits, const Lanes& weights) {
+  int sum = 0;
+  for (std::size_t i = 0; i < digits.size(); ++i) sum += digits[i] * weights[i];
+  const int r = sum % 11;
   return static_cast<char>('0' + (r < 2 ? 0 : 11 - r));
 }
 
@@ -85,24 +108,37 @@ bool Verifica_CPF(std::string_view cpf) {
   std::array<char, 11> d;
   if (!padded_digits(cpf, d)) return false;
   // The second sum weighs the computed first digit, which by then equals d[9].
-  static constexpr std::array kFirst{10, 9, 8, 7, 6, 5, 4, 3, 2};
-  static constexpr std::array kSecond{11, 10, 9, 8, 7, 6, 5, 4, 3, 2};
-  return d[9] == check_digit(d, kFirst) && d[10] == check_digit(d, kSecond);
+  static constexpr Lanes kFirst = weight_lanes(std::array{10, 9, 8, 7, 6, 5, 4, 3, 2});
+  static constexpr Lanes kSecond = weight_lanes(std::array{11, 10, 9, 8, 7, 6, 5, 4, 3, 2});
+  const Lanes v = digit_lanes(d);
+  return d[9] == check_digit(v, kFirst) && d[10] == check_digit(v, kSecond);
 }
 
 bool Verifica_CNPJ(std::string_view cnpj) {
   std::array<char, 14> d;
   if (!padded_digits(cnpj, d)) return false;
-  static constexpr std::array kFirst{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-  static constexpr std::array kSecond{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2};
-  return d[12] == check_digit(d, kFirst) && d[13] == check_digit(d, kSecond);
+  static constexpr Lanes kFirst = weight_lanes(std::array{5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+  static constexpr Lanes kSecond = weight_lanes(std::array{6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, 3, 2});
+  const Lanes v = digit_lanes(d);
+  return d[12] == check_digit(v, kFirst) && d[13] == check_digit(v, kSecond);
 }
+
+// The codes of kUFs as bits, by their two letters: a code is looked up in one read.
+constexpr std::size_t kLetters = 26;
+constexpr auto kUFBits = [] {
+  std::array<std::uint32_t, kLetters> bits{};  // by first letter, a bit per second letter
+  for (std::string_view u : kUFs) bits[static_cast<std::size_t>(u[0] - 'A')] |= 1u << (u[1] - 'A');
+  return bits;
+}();
 
 bool Verifica_UF(std::string_view uf) {
   if (uf.size() != 2) return false;
-  auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-  const char a = upper(uf[0]), b = upper(uf[1]);
-  return std::any_of(kUFs.begin(), kUFs.end(), [&](std::string_view u) { return u[0] == a && u[1] == b; });
+  // Either case; an upper-case letter less 'A' is below 26 as an unsigned number.
+  auto letter = [](char c) {
+    return static_cast<unsigned>((c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c) - 'A');
+  };
+  const unsigned a = letter(uf[0]), b = letter(uf[1]);
+  return a < kLetters && b < kLetters && (kUFBits[a] >> b & 1u) != 0;
 }
 
 bool Verifica_CEP(std::string_view cep) {
