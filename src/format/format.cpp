@@ -349,9 +349,10 @@ struct Ymd {
   int year = 0, month = 0, day = 0;
 };
 
+// Every month has 28 days: the length of the month is needed past them only.
 inline bool valid_ymd(const Ymd& d) {
   return d.year >= 1 && d.year <= 9999 && d.month >= 1 && d.month <= 12 && d.day >= 1 &&
-         d.day <= days_in_month(d.year, d.month);
+         (d.day <= 28 || d.day <= days_in_month(d.year, d.month));
 }
 
 bool read_sintegra_date(std::string_view s, Ymd& d) {

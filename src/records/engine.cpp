@@ -174,8 +174,12 @@ BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::
   // The slots are held in locals: the writes to the line could otherwise alias them.
   std::string_view* const raw = sc.raw.data();
   std::string_view* const formatted = sc.formatted.data();
-  const std::string_view* const given = args.data();
-  const std::size_t given_count = args.size();
+  // The arguments go to their slots at once (slot 0 and those of missing arguments
+  // empty), and each field reads its value from its slot.
+  const std::size_t given = std::min(args.size(), slots - 1);
+  raw[0] = {};
+  std::copy_n(args.data(), given, raw + 1);
+  std::fill(raw + 1 + given, raw + slots, std::string_view{});
   std::size_t n = 1;
   bool deferred = false;
   char* out = p + layout.type.size();
@@ -183,15 +187,11 @@ BuiltView build_in_place(Session& s, const Layout& layout, std::span<const std::
     const std::uint8_t a = f.arg;
     const Form form = f.form;
     const std::size_t w = field_width(f);
-    // Argument `a` is given[a - 1]; a filler or a literal (a == 0) reads as empty, and its
-    // slot 0 is cleared after the pass.
-    const std::size_t i = static_cast<std::size_t>(a) - 1u;
-    std::string_view value = i < given_count ? given[i] : std::string_view{};
     if (f.source != Source::Argument && a != 0) [[unlikely]] {
       sc.values[a].assign(session_value(s, f.source));
-      value = sc.values[a];
+      raw[a] = sc.values[a];
     }
-    raw[a] = value;
+    const std::string_view value = raw[a];
     n = std::max<std::size_t>(n, a + 1u);
     assert(out + w <= p + line.size());
     if (form == Form::Number)  // most fields: no second dispatch
