@@ -213,16 +213,35 @@ namespace {
   write_num_kept(out, s, width);
 }
 
-// Whether the `n` (below 4) characters at `s` are digits.
-inline bool few_digits(const char* s, std::size_t n) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  return n == 0 || (digit(s[0]) && digit(s[n / 2]) && digit(s[n - 1]));
+// Zeros over the `w` (1 to 16) characters at `out`, in two stores that may overlap.
+inline void zeros(char* out, std::size_t w) {
+  constexpr std::uint64_t k8 = 0x3030303030303030ull;
+  constexpr std::uint32_t k4 = 0x30303030u;
+  if (w >= 8) {
+    std::memcpy(out, &k8, 8);
+    std::memcpy(out + w - 8, &k8, 8);
+  } else if (w >= 4) {
+    std::memcpy(out, &k4, 4);
+    std::memcpy(out + w - 4, &k4, 4);
+  } else {
+    out[0] = out[w / 2] = out[w - 1] = '0';
+  }
 }
+
+// DigitWord(a) && DigitWord(b), in one test.
+inline bool digit_words(std::uint64_t a, std::uint64_t b) {
+  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull,
+                          kSixes = 0x0606060606060606ull;
+  return (((a & kHigh) ^ kThrees) | ((b & kHigh) ^ kThrees) | (((a + kSixes) & kHigh) ^ kThrees) |
+          (((b + kSixes) & kHigh) ^ kThrees)) == 0;
+}
+
+inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
 
 // The digits, the first `width` of them, filled with zeros on the left. A value of
-// digits that fits a field of up to 16, as the fields mostly are, is checked and copied
+// digits that fits a field of up to 16, as the fields mostly are, is written over zeros
 // in two words, the second overlapping the first, without a loop.
 void WriteFormatoNum(char* out, std::string_view s, int width) {
   const std::size_t n = s.size();
@@ -230,12 +249,12 @@ void WriteFormatoNum(char* out, std::string_view s, int width) {
     const std::size_t w = static_cast<std::size_t>(width);
     char* const at = out + (w - n);
     const char* const in = s.data();
+    zeros(out, w);  // a value that is not all digits is written again below
     if (n >= 8) {
       std::uint64_t a, b;
       std::memcpy(&a, in, 8);
       std::memcpy(&b, in + n - 8, 8);
-      if (DigitWord(a) && DigitWord(b)) {
-        fill<'0'>(out, w - n);
+      if (digit_words(a, b)) {
         std::memcpy(at, &a, 8);
         std::memcpy(at + n - 8, &b, 8);
         return;
@@ -244,15 +263,17 @@ void WriteFormatoNum(char* out, std::string_view s, int width) {
       std::uint32_t a, b;
       std::memcpy(&a, in, 4);
       std::memcpy(&b, in + n - 4, 4);
-      if (DigitWord(a) && DigitWord(b)) {
-        fill<'0'>(out, w - n);
+      if (DigitWord(static_cast<std::uint64_t>(a) | static_cast<std::uint64_t>(b) << 32)) {
         std::memcpy(at, &a, 4);
         std::memcpy(at + n - 4, &b, 4);
         return;
       }
-    } else if (few_digits(in, n)) {
-      fill<'0'>(out, w - n);
-      CopyFew(at, in, n);
+    } else if (n == 0) {
+      return;
+    } else if (is_digit(in[0]) & is_digit(in[n / 2]) & is_digit(in[n - 1])) {
+      at[0] = in[0];
+      at[n / 2] = in[n / 2];
+      at[n - 1] = in[n - 1];
       return;
     }
     write_num_kept(out, s, width);
