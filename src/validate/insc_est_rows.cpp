@@ -202,6 +202,18 @@ constexpr auto kStateSpans = [] {
 }();
 static_assert(std::size(kRules) < 256);
 
+// The rows of a name other than two capitals ("CNPJ", "CPF"), looked for row by row: out
+// of line, so that a state's lookup stays light.
+[[gnu::noinline]] std::span<const CompiledRule> rules_named(std::string_view uf) {
+  const std::span<const CompiledRule> all = kCompiled;
+  // A state's rows stand side by side in the table (proved above).
+  std::size_t first = 0;
+  while (first < std::size(kRules) && kRules[first].uf != uf) ++first;
+  std::size_t last = first;
+  while (last < std::size(kRules) && kRules[last].uf == uf) ++last;
+  return all.subspan(first, last - first);
+}
+
 }  // namespace
 
 std::span<const Rule> Rules() { return kRules; }
@@ -209,17 +221,11 @@ std::span<const WeightRow> WeightRows() { return kWeightRows; }
 std::span<const CompiledRule> CompiledRules() { return kCompiled; }
 
 std::span<const CompiledRule> CompiledRulesOf(std::string_view uf) {
-  const std::span<const CompiledRule> all = kCompiled;
   if (two_capitals(uf)) {
     const Span s = kStateSpans[letters_index(uf)];
-    return all.subspan(s.first, s.size);
+    return std::span<const CompiledRule>(kCompiled).subspan(s.first, s.size);
   }
-  // A state's rows stand side by side in the table (proved above).
-  std::size_t first = 0;
-  while (first < std::size(kRules) && kRules[first].uf != uf) ++first;
-  std::size_t last = first;
-  while (last < std::size(kRules) && kRules[last].uf == uf) ++last;
-  return all.subspan(first, last - first);
+  return rules_named(uf);
 }
 
 }  // namespace esc::insc_est
