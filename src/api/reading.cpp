@@ -2,6 +2,7 @@
 // the bindings all bring a field to what the record builders take through here.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -282,6 +283,98 @@ constexpr std::size_t kRoom = 2 * kLongest;
   return value.data();
 }
 
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = kOnes * 0x80, kLow7 = kOnes * 0x7F;
+
+// A value of at most eight bytes as one word, its first byte lowest (on a little-endian
+// machine), the bytes after it `fill`: two loads that may overlap, none past the value.
+[[gnu::always_inline]] inline std::uint64_t short_word(std::string_view s, char fill) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t word = 0;
+  if (n >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    word = low | std::uint64_t{high} << 8 * (n - 4);
+  } else if (n >= 2) {
+    std::uint16_t low, high;
+    std::memcpy(&low, p, 2);
+    std::memcpy(&high, p + n - 2, 2);
+    word = low | std::uint64_t{high} << 8 * (n - 2);
+  } else if (n == 1) {
+    word = static_cast<unsigned char>(p[0]);
+  }
+  return n < 8 ? word | (kOnes * static_cast<unsigned char>(fill)) << 8 * n : word;
+}
+
+// The high bit of each byte of `word` that is no ASCII digit, and of no other.
+constexpr std::uint64_t non_digits(std::uint64_t word) {
+  const std::uint64_t x = word ^ (kOnes * '0');  // a digit's byte is then below 10
+  return (((x & kLow7) + kOnes * (0x80 - 10)) | x) & kHigh;
+}
+
+// Digits alone: a word at once for the codes and counts of a few bytes most are.
+[[gnu::always_inline]] inline bool all_digits_quick(std::string_view s) {
+  if constexpr (std::endian::native == std::endian::little)
+    if (s.size() <= 8) return non_digits(short_word(s, '0')) == 0;
+  return esc::AllDigits(s);
+}
+
+// `word` without its byte `at` (below 7): the bytes after it one place down, a zero
+// in the top byte so freed.
+constexpr std::uint64_t without_byte(std::uint64_t word, std::size_t at) {
+  return (word & ((std::uint64_t{1} << 8 * at) - 1)) | (word >> 8 * (at + 1)) << 8 * at | std::uint64_t{'0'} << 56;
+}
+
+// The amounts most are, read a word at a time: up to sixteen bytes, a whole part of
+// digits alone or of one to three digits, a thousands dot and three more ("79.052"),
+// then one decimal comma and one to `decimals` digits. Their digits: the dot and the
+// comma taken out, the places the fraction leaves filled with zeros, no wider than the
+// field; nothing for any other value, which the byte at a time reading below looks at.
+[[gnu::always_inline]] inline std::optional<std::string_view> quick_short_amount(const esc::Field& f, std::string_view s,
+                                                                                std::string& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t n = s.size(), places = static_cast<std::size_t>(f.decimals);
+    if (n < 2 || n > 16) return std::nullopt;
+    // The last eight bytes (all of a shorter value, then zeros), and digits alone before them.
+    std::size_t lead = 0;
+    std::uint64_t first = 0, word;
+    if (n <= 8) {
+      word = short_word(s, '0');
+    } else {
+      lead = n - 8;
+      first = short_word(s.substr(0, lead), '0');
+      if (non_digits(first) != 0) return std::nullopt;
+      std::memcpy(&word, s.data() + lead, sizeof word);
+    }
+    std::uint64_t others = non_digits(word);
+    if (others == 0) return std::nullopt;
+    // The last byte that is no digit: the comma, one to `places` bytes from the end.
+    const std::size_t comma = static_cast<std::size_t>(63 - std::countl_zero(others)) / 8;
+    const std::size_t fraction = n - 1 - lead - comma;
+    if (s[lead + comma] != ',' || fraction == 0 || fraction > places) return std::nullopt;
+    word = without_byte(word, comma);
+    others ^= std::uint64_t{0x80} << 8 * comma;
+    std::size_t size = comma;  // the whole part's digits in `word`
+    if (others != 0) {
+      // One dot, before the last three digits of the whole part, after one to three.
+      const std::size_t dot = comma - 4;
+      if (comma < 4 || others != std::uint64_t{0x80} << 8 * dot || s[lead + dot] != '.' || lead + dot == 0 ||
+          lead + dot > 3)
+        return std::nullopt;
+      word = without_byte(word, dot);
+      --size;
+    }
+    if (size + places > 8 || lead + size + places > f.width) return std::nullopt;
+    char* to = room(value);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + lead, &word, sizeof word);
+    return std::string_view(to, lead + size + places);
+  }
+  return std::nullopt;
+}
+
 // An amount as most are typed: digits, thousands dots in their places or none, one
 // decimal comma and at most the field's decimals after it, no wider than the field.
 std::optional<std::string_view> quick_amount(const esc::Field& f, std::string_view s, std::string& value) {
@@ -355,9 +448,12 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   switch (f.form) {
     case esc::Form::Number:
       if (f.decimals == esc::kUnsettled) return std::nullopt;
-      if (f.decimals > 0) return quick_amount(f, typed, value);
+      if (f.decimals > 0) {
+        if (auto amount = quick_short_amount(f, typed, value)) return amount;
+        return quick_amount(f, typed, value);
+      }
       // A code or count of digits alone that fits.
-      if (typed.size() > f.width || !esc::AllDigits(typed)) return std::nullopt;
+      if (typed.size() > f.width || !all_digits_quick(typed)) return std::nullopt;
       return typed;
     case esc::Form::Date: return quick_date(typed, value);
     case esc::Form::Text:
@@ -418,9 +514,17 @@ std::string_view read(const Field& f, std::string_view typed, Reading& r) { retu
 std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
                         std::span<Reading> readings, std::size_t from) {
   for (std::size_t i = from; i < fields.size(); ++i) {
-    if (fields[i] == nullptr) continue;
+    const Field* f = fields[i];
+    if (f == nullptr) continue;
     Reading& r = readings[i];
-    values[i] = read_one(*fields[i], values[i], r);
+    // A quick reading has nothing to say, and the reading came in with nothing said.
+    if (auto value = quick_value(*f, values[i], r.value)) {
+      values[i] = *value;
+      continue;
+    }
+    r.value.clear();
+    careful_reading(*f, values[i], r);
+    values[i] = r.value;
     if (!r.problem.empty() || !r.warning.empty()) return i;
   }
   return fields.size();

@@ -24,7 +24,8 @@ void careful(const Field& f, std::string_view typed, Reading& r);
 std::string_view read(const Field& f, std::string_view typed, Reading& r);
 // A line's fields read in place, `values[i]` as `fields[i]` says (a null field leaves
 // its value as it is) into `readings[i]`, from `from` on until one has a problem or a
-// warning: its index, or fields.size() when none has.
+// warning: its index, or fields.size() when none has. Each reading comes in with no
+// problem and no warning: a caller clears those it is given once it has taken them.
 std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
                         std::span<Reading> readings, std::size_t from);
 

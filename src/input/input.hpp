@@ -172,7 +172,9 @@ class InputFile {
   std::deque<Type> types_;  // a deque keeps them in place
   const Type* last_type_ = nullptr;
   // What one line needs, kept from line to line rather than made anew for each.
-  std::vector<std::string_view> parts_;  // the record's name, then its fields as the library takes them
+  // The record's name, then its fields as the library takes them, at its start: it
+  // only grows, the line's count of them kept apart.
+  std::vector<std::string_view> parts_;
   std::deque<std::string> unescaped_;  // a deque: the parts are views of its strings
   std::vector<std::string> converted_;
   std::vector<Reading> readings_;
