@@ -321,12 +321,6 @@ constexpr std::uint64_t non_digits(std::uint64_t word) {
   return esc::AllDigits(s);
 }
 
-// `word` without its byte `at` (below 7): the bytes after it one place down, a zero
-// in the top byte so freed.
-constexpr std::uint64_t without_byte(std::uint64_t word, std::size_t at) {
-  return (word & ((std::uint64_t{1} << 8 * at) - 1)) | (word >> 8 * (at + 1)) << 8 * at | std::uint64_t{'0'} << 56;
-}
-
 // The amounts most are, read a word at a time: up to sixteen bytes, a whole part of
 // digits alone or of one to three digits, a thousands dot and three more ("79.052"),
 // then one decimal comma and one to `decimals` digits. Their digits: the dot and the
@@ -336,7 +330,7 @@ constexpr std::uint64_t without_byte(std::uint64_t word, std::size_t at) {
                                                                                 std::string& value) {
   if constexpr (std::endian::native == std::endian::little) {
     const std::size_t n = s.size(), places = static_cast<std::size_t>(f.decimals);
-    if (n < 2 || n > 16) return std::nullopt;
+    if (n < 2 || n > 16 || places > 8) return std::nullopt;
     // The last eight bytes (all of a shorter value, then zeros), and digits alone before them.
     std::size_t lead = 0;
     std::uint64_t first = 0, word;
@@ -348,28 +342,34 @@ constexpr std::uint64_t without_byte(std::uint64_t word, std::size_t at) {
       if (non_digits(first) != 0) return std::nullopt;
       std::memcpy(&word, s.data() + lead, sizeof word);
     }
-    std::uint64_t others = non_digits(word);
+    const std::uint64_t others = non_digits(word);
     if (others == 0) return std::nullopt;
     // The last byte that is no digit: the comma, one to `places` bytes from the end.
     const std::size_t comma = static_cast<std::size_t>(63 - std::countl_zero(others)) / 8;
     const std::size_t fraction = n - 1 - lead - comma;
     if (s[lead + comma] != ',' || fraction == 0 || fraction > places) return std::nullopt;
-    word = without_byte(word, comma);
-    others ^= std::uint64_t{0x80} << 8 * comma;
     std::size_t size = comma;  // the whole part's digits in `word`
-    if (others != 0) {
-      // One dot, before the last three digits of the whole part, after one to three.
-      const std::size_t dot = comma - 4;
-      if (comma < 4 || others != std::uint64_t{0x80} << 8 * dot || s[lead + dot] != '.' || lead + dot == 0 ||
-          lead + dot > 3)
+    const std::uint64_t dots = others ^ std::uint64_t{0x80} << 8 * comma;
+    if (dots != 0) {
+      // One, before the last three digits of the whole part, after one to three.
+      if (comma < 4 || dots != std::uint64_t{0x80} << 8 * (comma - 4) || s[lead + comma - 4] != '.' ||
+          lead + comma - 4 == 0 || lead + comma - 4 > 3)
         return std::nullopt;
-      word = without_byte(word, dot);
       --size;
     }
-    if (size + places > 8 || lead + size + places > f.width) return std::nullopt;
+    if (lead + size + places > f.width) return std::nullopt;
+    // The pieces one after the other, each over the end of the one before: the digits
+    // before the last eight bytes, those up to the dot, those after it, the fraction
+    // and then zeros.
     char* to = room(value);
     std::memcpy(to, &first, sizeof first);
     std::memcpy(to + lead, &word, sizeof word);
+    if (dots != 0) {
+      const std::uint64_t thousands = word >> 8 * (comma - 3);
+      std::memcpy(to + lead + comma - 4, &thousands, sizeof thousands);
+    }
+    const std::uint64_t tail = word >> 8 * (comma + 1) | (kOnes * '0') << 8 * (7 - comma);
+    std::memcpy(to + lead + size, &tail, sizeof tail);
     return std::string_view(to, lead + size + places);
   }
   return std::nullopt;

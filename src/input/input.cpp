@@ -71,6 +71,14 @@ std::optional<std::string_view> to_ansi(std::string_view field, bool cp1252, std
   return bytes;
 }
 
+// Record names are two to four bytes: compared here rather than through a call.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 bool refused(std::string_view result) { return result.empty() || result.front() == '-'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -88,9 +96,20 @@ bool digits_only(std::string_view s) {
 // line is ASCII. The line is closed when it ends with one. The parts go to the start of
 // `room`, made larger only when a word's bars might not fit, and are counted.
 std::size_t split_plain(std::string_view line, std::vector<std::string_view>& room, bool& ascii) {
-  std::size_t start = 1, at = 1, count = 0;
-  std::uint64_t seen = 0;  // every byte OR'd: its high bit set by a byte beyond ASCII
   constexpr std::size_t kWord = 8;
+  std::string_view* out = room.data();
+  std::string_view* end = out + room.size();
+  // Room for the bars of a word at least.
+  const auto make_room = [&] {
+    if (end - out >= static_cast<std::ptrdiff_t>(kWord)) return;
+    const std::size_t count = static_cast<std::size_t>(out - room.data());
+    room.resize(count + kWord);
+    out = room.data() + count;
+    end = room.data() + room.size();
+  };
+  const char* from = line.data() + 1;  // the start of the part being split off
+  std::size_t at = 1;
+  std::uint64_t seen = 0;  // every byte OR'd: its high bit set by a byte beyond ASCII
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
     for (; at + kWord <= line.size(); at += kWord) {
@@ -100,15 +119,12 @@ std::size_t split_plain(std::string_view line, std::vector<std::string_view>& ro
       // The high bit of each byte that is a bar, and of no other (no carry between bytes).
       const std::uint64_t x = word ^ (kOnes * '|');
       std::uint64_t bars = ~(((x & kLow7) + kLow7) | x | kLow7);
-      if (bars == 0) continue;
-      if (room.size() < count + kWord) room.resize(count + kWord);
-      std::string_view* out = room.data() + count;
+      make_room();
       for (; bars != 0; bars &= bars - 1) {
-        const std::size_t bar = at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
-        *out++ = std::string_view(line.data() + start, bar - start);
-        start = bar + 1;
+        const char* bar = line.data() + at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
+        *out++ = std::string_view(from, static_cast<std::size_t>(bar - from));
+        from = bar + 1;
       }
-      count = static_cast<std::size_t>(out - room.data());
     }
   }
   if (line.size() >= kWord) {  // the bytes after the last whole word, in the line's last eight
@@ -120,11 +136,13 @@ std::size_t split_plain(std::string_view line, std::vector<std::string_view>& ro
   }
   for (; at < line.size(); ++at) {
     if (line[at] != '|') continue;
-    if (room.size() <= count) room.resize(count + kWord);
-    room[count++] = line.substr(start, at - start);
-    start = at + 1;
+    if (out == end) make_room();
+    const char* bar = line.data() + at;
+    *out++ = std::string_view(from, static_cast<std::size_t>(bar - from));
+    from = bar + 1;
   }
   ascii = (seen & 0x8080808080808080u) == 0;
+  const auto count = static_cast<std::size_t>(out - room.data());
   return count > 0 && !room.front().empty() ? count : 0;
 }
 
@@ -257,7 +275,7 @@ std::string_view family_of(const esc::NamedLayout& builder) {
 InputFile::InputFile(LineBuilder& builder, InputOptions options) : builder_(builder), options_(options) {}
 
 const InputFile::Type* InputFile::type_of(std::string_view name) {
-  if (last_type_ != nullptr && last_type_->name == name) return last_type_;  // lines of a type come together
+  if (last_type_ != nullptr && same_name(last_type_->name, name)) return last_type_;  // lines of a type come together
   for (const Type& type : types_)
     if (type.name == name) return last_type_ = &type;
   const esc::NamedLayout* builder = find_record(name);

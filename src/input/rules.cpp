@@ -60,7 +60,7 @@ std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t l
   if (previous_.line != 0 && same(record, previous_.record) && !same(record, head) && !same(record, "11") &&
       !(details_60m(record) && !seen_60m_)) {
     ++records_;
-    return ascending(record, line);
+    return another(line);
   }
   const std::size_t index = records_++;
   const auto here = [&](std::string text) { return Misplaced{line, std::string(record), std::move(text)}; };
@@ -87,15 +87,17 @@ std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t l
   return ascending(record, line);
 }
 
-std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
-  if (previous_.line != 0 && same(record, previous_.record)) {  // another of the type before: most lines
-    if (previous_.rank > highest_) {
-      highest_ = previous_.rank;
-      highest_at_ = previous_;
-    }
-    previous_.line = line;
-    return std::nullopt;
+std::optional<Misplaced> OrderRules::another(std::size_t line) {
+  if (previous_.rank > highest_) {
+    highest_ = previous_.rank;
+    highest_at_ = previous_;
   }
+  previous_.line = line;
+  return std::nullopt;
+}
+
+std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
+  if (previous_.line != 0 && same(record, previous_.record)) return another(line);  // most lines
   Placed current{line, order_rank(record), std::string(record)};
   if (previous_.line != 0 && current.rank < previous_.rank) {
     if (current.rank >= highest_) {

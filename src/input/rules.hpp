@@ -55,6 +55,8 @@ class OrderRules {
     std::string record;
   };
   std::optional<Misplaced> ascending(std::string_view record, std::size_t line);
+  // A line of the type of the one in place before it, which is in place too.
+  std::optional<Misplaced> another(std::size_t line);
 
   std::size_t records_ = 0;    // records taken, in place or not
   bool ecf_ = false;           // the first record was an E record
