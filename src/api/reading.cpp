@@ -314,10 +314,18 @@ constexpr std::uint64_t non_digits(std::uint64_t word) {
   return (((x & kLow7) + kOnes * (0x80 - 10)) | x) & kHigh;
 }
 
-// Digits alone: a word at once for the codes and counts of a few bytes most are.
+// Digits alone: a word at once for the codes and counts of a few bytes most are, two
+// (the first eight bytes and the last eight) for those up to sixteen (a CNPJ).
 [[gnu::always_inline]] inline bool all_digits_quick(std::string_view s) {
-  if constexpr (std::endian::native == std::endian::little)
+  if constexpr (std::endian::native == std::endian::little) {
     if (s.size() <= 8) return non_digits(short_word(s, '0')) == 0;
+    if (s.size() <= 16) {
+      std::uint64_t first, last;
+      std::memcpy(&first, s.data(), sizeof first);
+      std::memcpy(&last, s.data() + s.size() - 8, sizeof last);
+      return (non_digits(first) | non_digits(last)) == 0;
+    }
+  }
   return esc::AllDigits(s);
 }
 
@@ -430,7 +438,8 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   // The eight digits, a word at once.
   const std::string_view all(dmy, 8);
   if (!esc::AllDigits(all)) return std::nullopt;
-  const int d = number_of(all.substr(0, 2)), m = number_of(all.substr(2, 2)), y = number_of(all.substr(4, 4));
+  const auto two = [&](std::size_t at) { return (dmy[at] - '0') * 10 + (dmy[at + 1] - '0'); };
+  const int d = two(0), m = two(2), y = two(4) * 100 + two(6);
   if (y < kFirstYear || y > kLastYear || m < 1 || m > 12 || d < 1) return std::nullopt;
   constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;

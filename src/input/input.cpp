@@ -71,14 +71,6 @@ std::optional<std::string_view> to_ansi(std::string_view field, bool cp1252, std
   return bytes;
 }
 
-// Record names are two to four bytes: compared here rather than through a call.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 bool refused(std::string_view result) { return result.empty() || result.front() == '-'; }
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -275,7 +267,7 @@ std::string_view family_of(const esc::NamedLayout& builder) {
 InputFile::InputFile(LineBuilder& builder, InputOptions options) : builder_(builder), options_(options) {}
 
 const InputFile::Type* InputFile::type_of(std::string_view name) {
-  if (last_type_ != nullptr && same_name(last_type_->name, name)) return last_type_;  // lines of a type come together
+  if (last_type_ != nullptr && same_record(last_type_->name, name)) return last_type_;  // lines of a type come together
   for (const Type& type : types_)
     if (type.name == name) return last_type_ = &type;
   const esc::NamedLayout* builder = find_record(name);

@@ -222,7 +222,16 @@ TEST(ReadField, QuickReadingAgreesWithTheCarefulOne) {
       {&kTotal, "0123456789.,, -"}, {&kRate, "0019.,,"},    {&kQuantity, "0123456789.,"}, {&kTiny, "0019.,"},
       {&kWide, "0123456789.,"},     {&kNumber, "0123456789 ./-a"}, {&kCode, "0159"},     {&kDate, "0123456789/-"},
       {&kName, "AZaz09 .'&\xBA\t"},  {&kShort, "AT '"},        {&kIe, "0123456789.ISENTO"}, {&kMixed, "0129AB "},
-      {&kOpen, "0123456789,"}};
+      {&kOpen, "0123456789,"},      {&kCnpj, "0123456789 ./-a"}};
+  const std::vector<std::string_view> kShapes = {
+      "dd/dd/dddd", "dd/dd/20dd", "dd/dd/19dd", "dddd20dd", "dddddddd", "d.ddd,dd", "ddd.ddd.ddd,d", "dd,ddd",
+      "dddd-dd-dd",
+      // the amounts read a word at a time, and those just past them
+      ",d", "d,d", "d,dd", "dd.ddd,dd", "ddd.ddd,dd", "ddd.ddd,d", "dddd.ddd,dd", "dd.ddd,ddd", "dddddddd,dd",
+      "ddddddd,ddd", "ddddddddddddd,dd", "dddddddddddddd,d", "dddddddddddd,ddd", "ddddddddddddddd,d", "d.ddd.ddd,dd",
+      "d,ddd.dd", "dd,dd,dd", "dd.dd,dd",
+      // codes and numbers of digits alone, read a word or two at a time
+      "ddddddddd", "dddddddddddd", "dddddddddddddd", "ddddddddddddddd"};
   for (const auto& [field, alphabet] : alphabets) {
     std::uniform_int_distribution<std::size_t> length(0, 16), pick(0, alphabet.size() - 1);
     for (int i = 0; i < 20000; ++i) {
@@ -231,11 +240,7 @@ TEST(ReadField, QuickReadingAgreesWithTheCarefulOne) {
       agree(*field, typed);
     }
     // Dates and grouped amounts are rare at random: their shapes, with random digits.
-    for (std::string_view shape : {"dd/dd/dddd", "dd/dd/20dd", "dd/dd/19dd", "dddd20dd", "dddddddd", "d.ddd,dd", "ddd.ddd.ddd,d", "dd,ddd", "dddd-dd-dd",
-                                   // the word at a time amounts, and those just past them
-                                   ",d", "d,d", "d,dd", "dd.ddd,dd", "ddd.ddd,dd", "ddd.ddd,d", "dddd.ddd,dd", "dd.ddd,ddd",
-                                   "dddddddd,dd", "ddddddd,ddd", "ddddddddddddd,dd", "dddddddddddddd,d", "dddddddddddd,ddd",
-                                   "ddddddddddddddd,d", "d.ddd.ddd,dd", "d,ddd.dd", "dd,dd,dd", "dd.dd,dd"}) {
+    for (std::string_view shape : kShapes) {
       std::uniform_int_distribution<int> digit(0, 9), low(0, 3);
       for (int i = 0; i < 2000; ++i) {
         std::string typed(shape);
