@@ -75,7 +75,7 @@ std::string_view Library::build(const RecordExport& record, std::span<const std:
     throw std::logic_error("builder called without its export or with the wrong field count");
 
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    // Taken once: the length byte's store could otherwise be the field's own bytes.
+    // Read once: to the compiler the length byte's store might change the field's bytes.
     const char* from = fields[i].data();
     const std::size_t n = fields[i].size();
     if (n > 255) throw std::logic_error("field longer than a ShortString");
