@@ -216,6 +216,14 @@ void read_plain_digits(const esc::Field& f, std::string_view typed, Reading& r) 
   r.value = s.size() > f.width ? s.substr(s.size() - f.width) : s;
 }
 
+// What of a state registration is written: its punctuation is expected and dropped by
+// the library without loss.
+std::size_t letters_and_digits(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+    return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }));
+}
+
 // Text goes to the library as typed; the warning says what the library will not write:
 // each character outside its field set, and what passes the field's width. Blanks at
 // either end are no loss (the library drops those on the left and fills on the right).
@@ -225,10 +233,7 @@ void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
   std::size_t length = 0;
   std::string dropped;  // each character once, in the order met
   if (f.form == esc::Form::InscEst) {
-    // Its punctuation is expected and dropped by the library without loss.
-    length = static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-      return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    }));
+    length = letters_and_digits(s);
   } else if (f.form == esc::Form::Text) {
     for (char c : s) {
       if (esc::InFieldCharset(c))
@@ -472,6 +477,9 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
         if (!kWritten[static_cast<unsigned char>(c)]) return std::nullopt;
       return typed;
     case esc::Form::InscEst:
+      // Its letters and digits are what must fit ("337.205.610.106" in 14).
+      if (typed.size() > f.width && letters_and_digits(typed) > f.width) return std::nullopt;
+      return typed;
     case esc::Form::TextOrNumber:
       if (typed.size() > f.width) return std::nullopt;
       return typed;

@@ -300,8 +300,13 @@ bool InputFile::place(std::string_view name, std::size_t number, bool sound, std
     if (sound) add(findings, Severity::Error, number, misplaced->record, std::move(misplaced->text));
     return false;
   }
-  if (misplaced) add(findings, Severity::Error, misplaced->line, misplaced->record, std::move(misplaced->text), placed_context_);
-  placed_context_.assign(context_);
+  if (misplaced)
+    add(findings, Severity::Error, misplaced->line, misplaced->record, std::move(misplaced->text),
+        std::string_view(placed_context_.data(), placed_length_));
+  // Copied for each line, into room that only grows.
+  if (placed_context_.size() < context_.size()) placed_context_.resize(context_.size());
+  if (!context_.empty()) std::memcpy(placed_context_.data(), context_.data(), context_.size());
+  placed_length_ = context_.size();
   return true;
 }
 

@@ -182,7 +182,9 @@ class InputFile {
   // The line being taken, as read (Windows-1252 with --cp1252), for its findings: made
   // UTF-8 only for a finding.
   std::string_view context_;
-  std::string placed_context_;  // the last line the order took as in place, as read
+  // The last line the order took as in place, as read: its first `placed_length_` bytes.
+  std::vector<char> placed_context_;
+  std::size_t placed_length_ = 0;
 };
 
 // A finished file's lines back into input lines, through the layouts that write them.
