@@ -455,38 +455,60 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   return std::string_view(to, 8);
 }
 
-// Inline where it is used: it is passed through for every field of every line.
-[[gnu::always_inline]] inline std::optional<std::string_view> quick_value(const Field& f, std::string_view typed,
-                                                                          std::string& value) {
-  if (f.source != esc::Source::Argument) return std::nullopt;
-  switch (f.form) {
+// The way a field is read quickly, from its row.
+constexpr reading::Way way_for(const Field* f) {
+  using reading::Way;
+  if (f == nullptr) return Way::None;
+  if (f->source != esc::Source::Argument) return Way::Careful;
+  switch (f->form) {
     case esc::Form::Number:
-      if (f.decimals == esc::kUnsettled) return std::nullopt;
-      if (f.decimals > 0) {
-        if (auto amount = quick_short_amount(f, typed, value)) return amount;
-        return quick_amount(f, typed, value);
-      }
+      if (f->decimals == esc::kUnsettled) return Way::Careful;
+      return f->decimals > 0 ? Way::Amount : Way::Digits;
+    case esc::Form::Date: return Way::Date;
+    case esc::Form::Text: return Way::Text;
+    case esc::Form::InscEst: return Way::InscEst;
+    case esc::Form::TextOrNumber: return Way::AsTyped;
+    case esc::Form::Filler:
+    case esc::Form::Literal: break;
+  }
+  return Way::Careful;
+}
+
+// Inline where it is used: it is passed through for every field of every line.
+[[gnu::always_inline]] inline std::optional<std::string_view> quick_way(reading::Way way, const Field& f,
+                                                                        std::string_view typed, std::string& value) {
+  using reading::Way;
+  switch (way) {
+    case Way::Amount:
+      if (auto amount = quick_short_amount(f, typed, value)) return amount;
+      return quick_amount(f, typed, value);
+    case Way::Digits:
       // A code or count of digits alone that fits.
       if (typed.size() > f.width || !all_digits_quick(typed)) return std::nullopt;
       return typed;
-    case esc::Form::Date: return quick_date(typed, value);
-    case esc::Form::Text:
+    case Way::Date: return quick_date(typed, value);
+    case Way::Text:
       // Every character one the library writes, and no more of them than fit.
       if (typed.size() > f.width) return std::nullopt;
       for (char c : typed)
         if (!kWritten[static_cast<unsigned char>(c)]) return std::nullopt;
       return typed;
-    case esc::Form::InscEst:
+    case Way::InscEst:
       // Its letters and digits are what must fit ("337.205.610.106" in 14).
       if (typed.size() > f.width && letters_and_digits(typed) > f.width) return std::nullopt;
       return typed;
-    case esc::Form::TextOrNumber:
+    case Way::AsTyped:
       if (typed.size() > f.width) return std::nullopt;
       return typed;
-    case esc::Form::Filler:
-    case esc::Form::Literal: break;
+    case Way::None:
+    case Way::Careful: break;
   }
   return std::nullopt;
+}
+
+[[gnu::always_inline]] inline std::optional<std::string_view> quick_value(const Field& f, std::string_view typed,
+                                                                          std::string& value) {
+  return quick_way(way_for(&f), f, typed, value);
 }
 
 void careful_reading(const Field& f, std::string_view typed, Reading& r) {
@@ -528,19 +550,22 @@ void careful(const Field& f, std::string_view typed, Reading& r) { careful_readi
 
 std::string_view read(const Field& f, std::string_view typed, Reading& r) { return read_one(f, typed, r); }
 
-std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
-                        std::span<Reading> readings, std::size_t from) {
+Way way_of(const Field* f) { return way_for(f); }
+
+std::size_t read_fields(std::span<const Field* const> fields, std::span<const Way> ways,
+                        std::span<std::string_view> values, std::span<Reading> readings, std::size_t from) {
   for (std::size_t i = from; i < fields.size(); ++i) {
-    const Field* f = fields[i];
-    if (f == nullptr) continue;
+    const Way way = ways[i];
+    if (way == Way::None) continue;
+    const Field& f = *fields[i];
     Reading& r = readings[i];
     // A quick reading has nothing to say, and the reading came in with nothing said.
-    if (auto value = quick_value(*f, values[i], r.value)) {
+    if (auto value = quick_way(way, f, values[i], r.value)) {
       values[i] = *value;
       continue;
     }
     r.value.clear();
-    careful_reading(*f, values[i], r);
+    careful_reading(f, values[i], r);
     values[i] = r.value;
     if (!r.problem.empty() || !r.warning.empty()) return i;
   }

@@ -272,9 +272,11 @@ const InputFile::Type* InputFile::type_of(std::string_view name) {
     if (type.name == name) return last_type_ = &type;
   const esc::NamedLayout* builder = find_record(name);
   if (builder == nullptr) return nullptr;
-  Type& type = types_.emplace_back(Type{builder, record_name(*builder), {}, builder_.unavailable(*builder)});
-  for (std::size_t arg = 1; arg <= esc::arguments(*builder->layout); ++arg)
+  Type& type = types_.emplace_back(Type{builder, record_name(*builder), {}, {}, builder_.unavailable(*builder)});
+  for (std::size_t arg = 1; arg <= esc::arguments(*builder->layout); ++arg) {
     type.fields.push_back(field_of(*builder->layout, arg));
+    type.ways.push_back(reading::way_of(type.fields.back()));
+  }
   return last_type_ = &type;
 }
 
@@ -387,7 +389,7 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
   }
   // Read up to each field with something to say, which is said before going on.
   for (std::size_t i = 0; readable && i < given; ++i) {
-    i = reading::read_fields(type.fields, fields, readings_, i);
+    i = reading::read_fields(type.fields, type.ways, fields, readings_, i);
     if (i == given) break;
     Reading& reading = readings_[i];
     if (!reading.problem.empty()) {

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "api/reading.hpp"
 #include "input/rules.hpp"
 #include "records/catalog.hpp"
 
@@ -151,6 +152,7 @@ class InputFile {
     const esc::NamedLayout* builder;
     std::string_view name;                  // "50"
     std::vector<const esc::Field*> fields;  // the field each argument fills, by 0-based argument
+    std::vector<reading::Way> ways;         // how each is read
     std::string unavailable;                // why the builder cannot be called, or empty
   };
   const Type* type_of(std::string_view name);

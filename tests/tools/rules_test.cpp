@@ -258,14 +258,18 @@ TEST(ReadField, ALineIsReadUpToEachRemark) {
   const std::vector<const Field*> fields = {&kTotal, nullptr, &kName, &kDate, &kNumber};
   std::vector<std::string_view> values = {"8.460,00", "as it is", "PADARIA E CONFEITARIA", "31/02/2013", "0012"};
   std::vector<escriturador::Reading> readings(fields.size());
-  using escriturador::reading::read_fields;
-  EXPECT_EQ(read_fields(fields, values, readings, 0), 2u);
+  std::vector<escriturador::reading::Way> ways;
+  for (const Field* f : fields) ways.push_back(escriturador::reading::way_of(f));
+  const auto read_fields = [&](std::size_t from) {
+    return escriturador::reading::read_fields(fields, ways, values, readings, from);
+  };
+  EXPECT_EQ(read_fields(0), 2u);
   EXPECT_EQ(values[0], "846000");
   EXPECT_EQ(values[1], "as it is");
   EXPECT_NE(readings[2].warning.find("tem 21 caracteres"), std::string::npos) << readings[2].warning;
-  EXPECT_EQ(read_fields(fields, values, readings, 3), 3u);
+  EXPECT_EQ(read_fields(3), 3u);
   EXPECT_NE(readings[3].problem.find("o mês 02/2013 tem 28 dias"), std::string::npos) << readings[3].problem;
-  EXPECT_EQ(read_fields(fields, values, readings, 4), fields.size());
+  EXPECT_EQ(read_fields(4), fields.size());
   EXPECT_EQ(values[4], "0012");
   EXPECT_EQ(values[0], "846000") << "a value read stays";
 }
