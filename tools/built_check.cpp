@@ -5,15 +5,16 @@
 
 namespace escriturador {
 
-BuiltFileCheck::BuiltFileCheck(const std::filesystem::path& tables) {
+BuiltFileCheck::BuiltFileCheck(const std::filesystem::path& tables, bool same_build) {
   esc::Inicia_SIntegra(session_, tables);
   session_.cfop.set_recheck_interval(std::chrono::hours(24));
   session_.ncm.set_recheck_interval(std::chrono::hours(24));
   // The lines are the loaded library's own, built a moment ago: their fields' checks are
-  // not run again here. That library is a second copy of this program's core (the
-  // program links the core for its tables): both come from one build, and the layout of
-  // each line is still judged here, so a library of other layouts would not pass.
-  checker_ = std::make_unique<esc::Checker>(session_, esc::CheckOptions{.library_built = true},
+  // not run again here. The library installed beside this program is a second copy of its
+  // core (the program links the core for its tables), from one build: the text and layout
+  // of the first line of each record are judged, the rest come from the same tables. A
+  // library the user chose may be of other layouts: each of its lines is judged.
+  checker_ = std::make_unique<esc::Checker>(session_, esc::CheckOptions{.library_built = true, .same_build = same_build},
                                             [this](const esc::Finding& f) { found_.push_back(f); });
 }
 

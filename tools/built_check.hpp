@@ -15,7 +15,8 @@ namespace escriturador {
 
 class BuiltFileCheck {
  public:
-  explicit BuiltFileCheck(const std::filesystem::path& tables);
+  // `same_build`: the library is the one installed with this program, not one the user chose.
+  BuiltFileCheck(const std::filesystem::path& tables, bool same_build);
   ~BuiltFileCheck();
 
   // A line as written (Windows-1252, without its line break).

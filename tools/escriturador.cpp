@@ -195,6 +195,9 @@ std::optional<std::string> parse(int argc, char** argv, Arguments& a) {
   return std::nullopt;
 }
 
+// Whether the user chose the library to load, rather than the one beside this program.
+bool chosen_library(const Arguments& a) { return a.library || !escriturador::environment("ESCRITURADOR_BIBLIOTECA").empty(); }
+
 std::unique_ptr<Library> load_library(const Arguments& a) {
   std::filesystem::path path;
   if (a.library) {
@@ -382,7 +385,7 @@ int run(int argc, char** argv) {
 
   auto library = load_library(a);
   if (!library) return 1;
-  return escriturador::gerar(*library, GerarOptions{a.positional[1], *a.output, a.cp1252, tables_dir()});
+  return escriturador::gerar(*library, GerarOptions{a.positional[1], *a.output, a.cp1252, tables_dir(), !chosen_library(a)});
 }
 
 }  // namespace

@@ -223,7 +223,7 @@ int gerar(const Library& library, const GerarOptions& options) {
     report.fail(options.output, "não foi possível criar: " + why);
     return 1;
   }
-  BuiltFileCheck built_check(options.tables);
+  BuiltFileCheck built_check(options.tables, options.library_beside);
   out.watch([&](std::string_view line) { built_check.line(line); });
 
   library.start_session();

@@ -15,6 +15,7 @@ struct GerarOptions {
   std::string output;  // "-": standard output
   bool cp1252 = false;  // the input is Windows-1252 rather than UTF-8
   std::filesystem::path tables;  // where the library will read cfop.res and ncm.res
+  bool library_beside = false;  // the library is the one beside this program, not one chosen
 };
 
 // Writes the output file, or reports every refused line on stderr and writes nothing

@@ -50,9 +50,13 @@ struct CheckOptions {
   bool utf8 = false;     // the lines are UTF-8 rather than Windows-1252
   bool estrito = false;  // also say where a field differs from how Escriturador writes it
   // The lines are the library's own, as its record builders have just written them
-  // (gerar): their fields' checks are not run again. Their layout, and every rule of the
-  // file as a whole, are judged as for any file.
+  // (gerar): their fields' checks are not run again. Their text and layout, and every
+  // rule of the file as a whole, are judged as for any file.
   bool library_built = false;
+  // And that library is the one installed with the checker, of the same build, not one
+  // the user chose: its lines all come from the field tables the checker reads, so their
+  // text and layout are judged on the first line of each layout alone.
+  bool same_build = false;
 };
 
 class Checker {

@@ -125,6 +125,8 @@ struct Shape {
   // Where each field starts in the line and its width.
   std::vector<std::pair<std::uint16_t, std::uint16_t>> cuts;
   int rank = 0;  // of the record's type, for the order of the records
+  // Whether a line of this layout built by a library of the same build has been judged.
+  bool judged_once = false;
 };
 
 Shape shape_of(const Layout& layout) {
@@ -279,6 +281,7 @@ struct Checker::State {
   int highest = -1;  // the highest rank before it
   Order highest_at;  // where that rank began
 
+  bool same_build() const { return file.options.library_built && file.options.same_build; }
   const NamedLayout* place(std::string_view line);
   void count(std::string_view raw, std::string_view name);
   void count(std::size_t layout);
@@ -375,9 +378,10 @@ bool Checker::State::take(const FileLine& read) {
     file.add(n, 1, "LINHA", "", "", "linha em branco");
     return true;
   }
-  // A Windows-1252 line is its own text: only whether it is text is asked of it.
+  // A Windows-1252 line is its own text: only whether it is text is asked of it (of a
+  // line of a library of the same build, once it is placed).
   if (file.options.utf8) decode_line(read.text, true, decoded);
-  else text_fault(read.text, decoded);
+  else if (!same_build()) text_fault(read.text, decoded);
   const std::string_view line = file.options.utf8 ? std::string_view(decoded.text) : std::string_view(read.text);
   const Kind kind = file.kind;
   if (kind == Kind::None) {
@@ -500,7 +504,16 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
   if (!ecf) invoices.prepare(placed);
   if (head && !ecf) period.declarant(placed);
   std::fill_n(explained.begin(), layout.fields.size(), 0);
-  layout_findings(placed);
+  if (!same_build()) {
+    layout_findings(placed);
+  } else if (Shape& judged = shapes[index]; !judged.judged_once) {
+    judged.judged_once = true;
+    if (!file.options.utf8) {
+      text_fault(line, decoded);
+      if (!decoded.problem.empty()) file.add(n, decoded.column, "TEXTO", "", "", std::exchange(decoded.problem, {}));
+    }
+    layout_findings(placed);
+  }
   if (head && !ecf) period.head(placed, explained);
   if (kind == Kind::Cotepe) electronic.command(placed);
   else library_findings(placed, head);

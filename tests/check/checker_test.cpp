@@ -187,6 +187,31 @@ TEST(Checker, SeverityComesFromTheRule) {
   EXPECT_EQ(errors(found), 0u) << listed(found);
 }
 
+// gerar's check of the lines its library built: a library of this build has its text and
+// layout judged on the first line of each record, as its lines all come from the tables
+// the checker reads; a library the user chose has them judged on every line.
+TEST(Checker, ALibraryTheUserChoseIsJudgedOnEveryLine) {
+  Lines lines = split_crlf(read_file(kDir + "base.txt"));
+  const std::size_t total = column_of("Registro50", "Valor Total");
+  put(lines, k50, total, "A");                                      // the first record 50
+  put(lines, k50St, column_of("Registro50", "Emitente"), "\x01");  // a later one: no text
+  put(lines, k50Canc, total, "B");                                  // a later one
+  struct Case {
+    CheckOptions options;
+    std::vector<std::pair<std::size_t, std::string_view>> found;  // line, rule
+  };
+  const Case cases[] = {
+      {{.library_built = true}, {{k50, "FORMA"}, {k50St, "TEXTO"}, {k50Canc, "FORMA"}}},
+      {{.library_built = true, .same_build = true}, {{k50, "FORMA"}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::pair<std::size_t, std::string_view>> found;
+    for (const Finding& f : check(join(lines), c.options))
+      if (f.rule->id == "FORMA" || f.rule->id == "TEXTO") found.emplace_back(f.line, f.rule->id);
+    EXPECT_EQ(found, c.found) << "same build: " << c.options.same_build;
+  }
+}
+
 // Files written the other legitimate ways: no erro, and nothing at all unless asked.
 TEST(Checker, OtherProgramsLegitimateFilesGetNoErro) {
   const Lines base = split_crlf(read_file(kDir + "base.txt"));
