@@ -75,9 +75,12 @@ std::string_view Library::build(const RecordExport& record, std::span<const std:
     throw std::logic_error("builder called without its export or with the wrong field count");
 
   for (std::size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].size() > 255) throw std::logic_error("field longer than a ShortString");
-    args_[i][0] = static_cast<unsigned char>(fields[i].size());
-    esc::CopyFew(reinterpret_cast<char*>(args_[i].data() + 1), fields[i].data(), fields[i].size());
+    // Read once: to the compiler the length byte's store might change the field's bytes.
+    const char* from = fields[i].data();
+    const std::size_t n = fields[i].size();
+    if (n > 255) throw std::logic_error("field longer than a ShortString");
+    args_[i][0] = static_cast<unsigned char>(n);
+    esc::CopyFew(reinterpret_cast<char*>(args_[i].data() + 1), from, n);
   }
 
   if (record.result == Result::Short) {

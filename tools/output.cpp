@@ -1,10 +1,12 @@
 #include "output.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <system_error>
 
+#include "format/format.hpp"
 #include "platform.hpp"
 
 namespace escriturador {
@@ -105,21 +107,34 @@ bool Output::open(std::string& why) {
 
 void Output::write(std::string_view text, std::string_view end) {
   if (watch_) watch_(text);
-  buffer_.append(text).append(end);
-  if (kind_ == Kind::File && buffer_.size() >= kWriteBuffer) send_to_file();
+  const std::size_t more = text.size() + end.size();
+  if (buffer_size_ - buffered_ < more) grow(more);
+  char* to = buffer_.get() + buffered_;
+  if (!text.empty()) std::memcpy(to, text.data(), text.size());
+  esc::CopyFew(to + text.size(), end.data(), end.size());
+  buffered_ += more;
+  if (kind_ == Kind::File && buffered_ >= kWriteBuffer) send_to_file();
+}
+
+void Output::grow(std::size_t more) {
+  const std::size_t size = std::max({buffered_ + more, 2 * buffer_size_, kWriteBuffer + kWriteBuffer / 4});
+  std::unique_ptr<char[]> larger(new char[size]);
+  if (buffered_ > 0) std::memcpy(larger.get(), buffer_.get(), buffered_);
+  buffer_ = std::move(larger);
+  buffer_size_ = size;
 }
 
 void Output::send_to_file() {
-  std::fwrite(buffer_.data(), 1, buffer_.size(), file_);
-  buffer_.clear();
+  if (buffered_ > 0) std::fwrite(buffer_.get(), 1, buffered_, file_);
+  buffered_ = 0;
 }
 
 bool Output::commit_stream(std::FILE* stream, std::string& why) {
   set_output_state(OutputState::Writing);
-  bool sent = std::fwrite(buffer_.data(), 1, buffer_.size(), stream) == buffer_.size() && std::fflush(stream) == 0;
+  bool sent = (buffered_ == 0 || std::fwrite(buffer_.get(), 1, buffered_, stream) == buffered_) && std::fflush(stream) == 0;
   if (!sent) why = system_message(errno);
   set_output_state(OutputState::None);
-  buffer_.clear();
+  buffered_ = 0;
   return sent;
 }
 
@@ -178,7 +193,7 @@ void Output::discard() {
   if (std::error_code ec; !temp_.empty()) fs::remove(path_of(temp_), ec);
   forget_on_signal();
   temp_.clear();
-  buffer_.clear();
+  buffered_ = 0;
   set_output_state(OutputState::None);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,7 @@ class Output {
   enum class Kind { Standard, Stream, File };
 
   bool commit_stream(std::FILE* stream, std::string& why);
+  void grow(std::size_t more);  // room for `more` bytes after those buffered
   void send_to_file();  // the file's bytes gathered in buffer_
   template <class F>
   bool make_temp_name(F&& make);
@@ -53,7 +55,11 @@ class Output {
   std::string name_;
   Kind kind_ = Kind::File;
   std::string target_;               // the file a symbolic link leads to, or the name
-  std::string buffer_;               // standard output's or a stream's bytes until commit; a file's, a block at a time
+  // Standard output's or a stream's bytes until commit; a file's, a block at a time.
+  // Kept by hand rather than in a string: a line goes in with two plain copies.
+  std::unique_ptr<char[]> buffer_;
+  std::size_t buffered_ = 0;     // the bytes in it
+  std::size_t buffer_size_ = 0;  // its room
   std::string temp_;
   std::FILE* file_ = nullptr;
   std::function<void(std::string_view)> watch_;

@@ -2,6 +2,7 @@
 // the bindings all bring a field to what the record builders take through here.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -215,6 +216,14 @@ void read_plain_digits(const esc::Field& f, std::string_view typed, Reading& r) 
   r.value = s.size() > f.width ? s.substr(s.size() - f.width) : s;
 }
 
+// What of a state registration is written: its punctuation is expected and dropped by
+// the library without loss.
+std::size_t letters_and_digits(std::string_view s) {
+  return static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
+    return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+  }));
+}
+
 // Text goes to the library as typed; the warning says what the library will not write:
 // each character outside its field set, and what passes the field's width. Blanks at
 // either end are no loss (the library drops those on the left and fills on the right).
@@ -224,10 +233,7 @@ void read_text(const esc::Field& f, std::string_view typed, Reading& r) {
   std::size_t length = 0;
   std::string dropped;  // each character once, in the order met
   if (f.form == esc::Form::InscEst) {
-    // Its punctuation is expected and dropped by the library without loss.
-    length = static_cast<std::size_t>(std::count_if(s.begin(), s.end(), [](char c) {
-      return digit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    }));
+    length = letters_and_digits(s);
   } else if (f.form == esc::Form::Text) {
     for (char c : s) {
       if (esc::InFieldCharset(c))
@@ -280,6 +286,106 @@ constexpr std::size_t kRoom = 2 * kLongest;
 [[gnu::always_inline]] inline char* room(std::string& value) {
   if (value.size() < kRoom) value.resize(kRoom);
   return value.data();
+}
+
+constexpr std::uint64_t kOnes = 0x0101010101010101u;
+constexpr std::uint64_t kHigh = kOnes * 0x80, kLow7 = kOnes * 0x7F;
+
+// A value of at most eight bytes as one word, its first byte lowest (on a little-endian
+// machine), the bytes after it `fill`: two loads that may overlap, none past the value.
+[[gnu::always_inline]] inline std::uint64_t short_word(std::string_view s, char fill) {
+  const char* p = s.data();
+  const std::size_t n = s.size();
+  std::uint64_t word = 0;
+  if (n >= 4) {
+    std::uint32_t low, high;
+    std::memcpy(&low, p, 4);
+    std::memcpy(&high, p + n - 4, 4);
+    word = low | std::uint64_t{high} << 8 * (n - 4);
+  } else if (n >= 2) {
+    std::uint16_t low, high;
+    std::memcpy(&low, p, 2);
+    std::memcpy(&high, p + n - 2, 2);
+    word = low | std::uint64_t{high} << 8 * (n - 2);
+  } else if (n == 1) {
+    word = static_cast<unsigned char>(p[0]);
+  }
+  return n < 8 ? word | (kOnes * static_cast<unsigned char>(fill)) << 8 * n : word;
+}
+
+// The high bit of each byte of `word` that is no ASCII digit, and of no other.
+constexpr std::uint64_t non_digits(std::uint64_t word) {
+  const std::uint64_t x = word ^ (kOnes * '0');  // a digit's byte is then below 10
+  return (((x & kLow7) + kOnes * (0x80 - 10)) | x) & kHigh;
+}
+
+// Digits alone: a word at once for the codes and counts of a few bytes most are, two
+// (the first eight bytes and the last eight) for those up to sixteen (a CNPJ).
+[[gnu::always_inline]] inline bool all_digits_quick(std::string_view s) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (s.size() <= 8) return non_digits(short_word(s, '0')) == 0;
+    if (s.size() <= 16) {
+      std::uint64_t first, last;
+      std::memcpy(&first, s.data(), sizeof first);
+      std::memcpy(&last, s.data() + s.size() - 8, sizeof last);
+      return (non_digits(first) | non_digits(last)) == 0;
+    }
+  }
+  return esc::AllDigits(s);
+}
+
+// The amounts most are, read a word at a time: up to sixteen bytes, a whole part of
+// digits alone or of one to three digits, a thousands dot and three more ("79.052"),
+// then one decimal comma and one to `decimals` digits. Their digits: the dot and the
+// comma taken out, the places the fraction leaves filled with zeros, no wider than the
+// field; nothing for any other value, which the byte at a time reading below looks at.
+[[gnu::always_inline]] inline std::optional<std::string_view> quick_short_amount(const esc::Field& f, std::string_view s,
+                                                                                std::string& value) {
+  if constexpr (std::endian::native == std::endian::little) {
+    const std::size_t n = s.size(), places = static_cast<std::size_t>(f.decimals);
+    if (n < 2 || n > 16 || places > 8) return std::nullopt;
+    // The last eight bytes (all of a shorter value, then zeros), and digits alone before them.
+    std::size_t lead = 0;
+    std::uint64_t first = 0, word;
+    if (n <= 8) {
+      word = short_word(s, '0');
+    } else {
+      lead = n - 8;
+      first = short_word(s.substr(0, lead), '0');
+      if (non_digits(first) != 0) return std::nullopt;
+      std::memcpy(&word, s.data() + lead, sizeof word);
+    }
+    const std::uint64_t others = non_digits(word);
+    if (others == 0) return std::nullopt;
+    // The last byte that is no digit: the comma, one to `places` bytes from the end.
+    const std::size_t comma = static_cast<std::size_t>(63 - std::countl_zero(others)) / 8;
+    const std::size_t fraction = n - 1 - lead - comma;
+    if (s[lead + comma] != ',' || fraction == 0 || fraction > places) return std::nullopt;
+    std::size_t size = comma;  // the whole part's digits in `word`
+    const std::uint64_t dots = others ^ std::uint64_t{0x80} << 8 * comma;
+    if (dots != 0) {
+      // One, before the last three digits of the whole part, after one to three.
+      if (comma < 4 || dots != std::uint64_t{0x80} << 8 * (comma - 4) || s[lead + comma - 4] != '.' ||
+          lead + comma - 4 == 0 || lead + comma - 4 > 3)
+        return std::nullopt;
+      --size;
+    }
+    if (lead + size + places > f.width) return std::nullopt;
+    // The pieces one after the other, each over the end of the one before: the digits
+    // before the last eight bytes, those up to the dot, those after it, the fraction
+    // and then zeros.
+    char* to = room(value);
+    std::memcpy(to, &first, sizeof first);
+    std::memcpy(to + lead, &word, sizeof word);
+    if (dots != 0) {
+      const std::uint64_t thousands = word >> 8 * (comma - 3);
+      std::memcpy(to + lead + comma - 4, &thousands, sizeof thousands);
+    }
+    const std::uint64_t tail = word >> 8 * (comma + 1) | (kOnes * '0') << 8 * (7 - comma);
+    std::memcpy(to + lead + size, &tail, sizeof tail);
+    return std::string_view(to, lead + size + places);
+  }
+  return std::nullopt;
 }
 
 // An amount as most are typed: digits, thousands dots in their places or none, one
@@ -337,7 +443,8 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   // The eight digits, a word at once.
   const std::string_view all(dmy, 8);
   if (!esc::AllDigits(all)) return std::nullopt;
-  const int d = number_of(all.substr(0, 2)), m = number_of(all.substr(2, 2)), y = number_of(all.substr(4, 4));
+  const auto two = [&](std::size_t at) { return (dmy[at] - '0') * 10 + (dmy[at + 1] - '0'); };
+  const int d = two(0), m = two(2), y = two(4) * 100 + two(6);
   if (y < kFirstYear || y > kLastYear || m < 1 || m > 12 || d < 1) return std::nullopt;
   constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
@@ -348,32 +455,60 @@ std::optional<std::string_view> quick_date(std::string_view s, std::string& valu
   return std::string_view(to, 8);
 }
 
-// Inline where it is used: it is passed through for every field of every line.
-[[gnu::always_inline]] inline std::optional<std::string_view> quick_value(const Field& f, std::string_view typed,
-                                                                          std::string& value) {
-  if (f.source != esc::Source::Argument) return std::nullopt;
-  switch (f.form) {
+// The way a field is read quickly, from its row.
+constexpr reading::Way way_for(const Field* f) {
+  using reading::Way;
+  if (f == nullptr) return Way::None;
+  if (f->source != esc::Source::Argument) return Way::Careful;
+  switch (f->form) {
     case esc::Form::Number:
-      if (f.decimals == esc::kUnsettled) return std::nullopt;
-      if (f.decimals > 0) return quick_amount(f, typed, value);
+      if (f->decimals == esc::kUnsettled) return Way::Careful;
+      return f->decimals > 0 ? Way::Amount : Way::Digits;
+    case esc::Form::Date: return Way::Date;
+    case esc::Form::Text: return Way::Text;
+    case esc::Form::InscEst: return Way::InscEst;
+    case esc::Form::TextOrNumber: return Way::AsTyped;
+    case esc::Form::Filler:
+    case esc::Form::Literal: break;
+  }
+  return Way::Careful;
+}
+
+// Inline where it is used: it is passed through for every field of every line.
+[[gnu::always_inline]] inline std::optional<std::string_view> quick_way(reading::Way way, const Field& f,
+                                                                        std::string_view typed, std::string& value) {
+  using reading::Way;
+  switch (way) {
+    case Way::Amount:
+      if (auto amount = quick_short_amount(f, typed, value)) return amount;
+      return quick_amount(f, typed, value);
+    case Way::Digits:
       // A code or count of digits alone that fits.
-      if (typed.size() > f.width || !esc::AllDigits(typed)) return std::nullopt;
+      if (typed.size() > f.width || !all_digits_quick(typed)) return std::nullopt;
       return typed;
-    case esc::Form::Date: return quick_date(typed, value);
-    case esc::Form::Text:
+    case Way::Date: return quick_date(typed, value);
+    case Way::Text:
       // Every character one the library writes, and no more of them than fit.
       if (typed.size() > f.width) return std::nullopt;
       for (char c : typed)
         if (!kWritten[static_cast<unsigned char>(c)]) return std::nullopt;
       return typed;
-    case esc::Form::InscEst:
-    case esc::Form::TextOrNumber:
+    case Way::InscEst:
+      // Its letters and digits are what must fit ("337.205.610.106" in 14).
+      if (typed.size() > f.width && letters_and_digits(typed) > f.width) return std::nullopt;
+      return typed;
+    case Way::AsTyped:
       if (typed.size() > f.width) return std::nullopt;
       return typed;
-    case esc::Form::Filler:
-    case esc::Form::Literal: break;
+    case Way::None:
+    case Way::Careful: break;
   }
   return std::nullopt;
+}
+
+[[gnu::always_inline]] inline std::optional<std::string_view> quick_value(const Field& f, std::string_view typed,
+                                                                          std::string& value) {
+  return quick_way(way_for(&f), f, typed, value);
 }
 
 void careful_reading(const Field& f, std::string_view typed, Reading& r) {
@@ -415,12 +550,23 @@ void careful(const Field& f, std::string_view typed, Reading& r) { careful_readi
 
 std::string_view read(const Field& f, std::string_view typed, Reading& r) { return read_one(f, typed, r); }
 
-std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
-                        std::span<Reading> readings, std::size_t from) {
+Way way_of(const Field* f) { return way_for(f); }
+
+std::size_t read_fields(std::span<const Field* const> fields, std::span<const Way> ways,
+                        std::span<std::string_view> values, std::span<Reading> readings, std::size_t from) {
   for (std::size_t i = from; i < fields.size(); ++i) {
-    if (fields[i] == nullptr) continue;
+    const Way way = ways[i];
+    if (way == Way::None) continue;
+    const Field& f = *fields[i];
     Reading& r = readings[i];
-    values[i] = read_one(*fields[i], values[i], r);
+    // A quick reading has nothing to say, and the reading came in with nothing said.
+    if (auto value = quick_way(way, f, values[i], r.value)) {
+      values[i] = *value;
+      continue;
+    }
+    r.value.clear();
+    careful_reading(f, values[i], r);
+    values[i] = r.value;
     if (!r.problem.empty() || !r.warning.empty()) return i;
   }
   return fields.size();

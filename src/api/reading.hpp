@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -22,10 +23,16 @@ void careful(const Field& f, std::string_view typed, Reading& r);
 // read_field, with the value as a view of `typed` (where it is what was typed) or of
 // the start of `r.value`: a line's fields are read without copying those that go as typed.
 std::string_view read(const Field& f, std::string_view typed, Reading& r);
-// A line's fields read in place, `values[i]` as `fields[i]` says (a null field leaves
-// its value as it is) into `readings[i]`, from `from` on until one has a problem or a
-// warning: its index, or fields.size() when none has.
-std::size_t read_fields(std::span<const Field* const> fields, std::span<std::string_view> values,
-                        std::span<Reading> readings, std::size_t from);
+// How `quick` goes about a field, worked out from its row once for the many lines of
+// its record: None for no field at all, Careful for one that `quick` leaves alone.
+enum class Way : std::uint8_t { None, Careful, Amount, Digits, Date, Text, InscEst, AsTyped };
+Way way_of(const Field* f);
+// A line's fields read in place, `values[i]` as `fields[i]` says, read the way
+// `ways[i]` (way_of(fields[i])) says (a null field leaves its value as it is), into
+// `readings[i]`, from `from` on until one has a problem or a warning: its index, or
+// fields.size() when none has. Each reading comes in with no problem and no warning:
+// a caller clears those it is given once it has taken them.
+std::size_t read_fields(std::span<const Field* const> fields, std::span<const Way> ways,
+                        std::span<std::string_view> values, std::span<Reading> readings, std::size_t from);
 
 }  // namespace escriturador::reading

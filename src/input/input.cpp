@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "escriturador.hpp"
 #include "api/reading.hpp"
@@ -84,55 +85,71 @@ bool digits_only(std::string_view s) {
 
 // The bars of a line without escapes, which most are: looked for eight bytes at a time,
 // the fields between them taken as they are, in the one pass that also sees whether the
-// line is ASCII. The line is closed when it ends with one.
-bool split_plain(std::string_view line, std::vector<std::string_view>& parts, bool& ascii) {
-  std::size_t start = 1, at = 1;
+// line is ASCII. The line is closed when it ends with one. The parts go to the start of
+// `room`, made larger only when a word's bars might not fit, and are counted.
+std::size_t split_plain(std::string_view line, std::vector<std::string_view>& room, bool& ascii) {
+  constexpr std::size_t kWord = 8;
+  std::string_view* out = room.data();
+  std::string_view* end = out + room.size();
+  // Room for the bars of a word at least.
+  const auto make_room = [&] {
+    if (end - out >= static_cast<std::ptrdiff_t>(kWord)) return;
+    const std::size_t count = static_cast<std::size_t>(out - room.data());
+    room.resize(count + kWord);
+    out = room.data() + count;
+    end = room.data() + room.size();
+  };
+  const char* from = line.data() + 1;  // the start of the part being split off
+  std::size_t at = 1;
   std::uint64_t seen = 0;  // every byte OR'd: its high bit set by a byte beyond ASCII
   if constexpr (std::endian::native == std::endian::little) {
     constexpr std::uint64_t kOnes = 0x0101010101010101u, kLow7 = 0x7F7F7F7F7F7F7F7Fu;
-    for (; at + 8 <= line.size(); at += 8) {
+    for (; at + kWord <= line.size(); at += kWord) {
       std::uint64_t word;
       std::memcpy(&word, line.data() + at, sizeof word);
       seen |= word;
       // The high bit of each byte that is a bar, and of no other (no carry between bytes).
       const std::uint64_t x = word ^ (kOnes * '|');
       std::uint64_t bars = ~(((x & kLow7) + kLow7) | x | kLow7);
+      make_room();
       for (; bars != 0; bars &= bars - 1) {
-        const std::size_t bar = at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
-        parts.emplace_back(line.data() + start, bar - start);
-        start = bar + 1;
+        const char* bar = line.data() + at + static_cast<std::size_t>(std::countr_zero(bars)) / 8;
+        *out++ = std::string_view(from, static_cast<std::size_t>(bar - from));
+        from = bar + 1;
       }
     }
   }
-  if (line.size() >= 8) {  // the bytes after the last whole word, in the line's last eight
+  if (line.size() >= kWord) {  // the bytes after the last whole word, in the line's last eight
     std::uint64_t word;
-    std::memcpy(&word, line.data() + line.size() - 8, sizeof word);
+    std::memcpy(&word, line.data() + line.size() - kWord, sizeof word);
     seen |= word;
   } else {
     for (char c : line) seen |= static_cast<unsigned char>(c);
   }
   for (; at < line.size(); ++at) {
     if (line[at] != '|') continue;
-    parts.push_back(line.substr(start, at - start));
-    start = at + 1;
+    if (out == end) make_room();
+    const char* bar = line.data() + at;
+    *out++ = std::string_view(from, static_cast<std::size_t>(bar - from));
+    from = bar + 1;
   }
   ascii = (seen & 0x8080808080808080u) == 0;
-  return !parts.front().empty();
+  const auto count = static_cast<std::size_t>(out - room.data());
+  return count > 0 && !room.front().empty() ? count : 0;
 }
 
-}  // namespace
-
-bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage) {
-  bool ascii;
-  return split_input_line(line, parts, storage, ascii);
-}
-
-bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage,
-                      bool& ascii) {
-  parts.clear();
-  if (line.size() < 3 || line.front() != '|') return false;
-  if (std::memchr(line.data(), kEscape, line.size()) == nullptr) return line.back() == '|' && split_plain(line, parts, ascii);
+// split_input_line into the start of `room`, which only grows: the number of parts, 0
+// for a line refused.
+std::size_t split_parts(std::string_view line, std::vector<std::string_view>& room, std::deque<std::string>& storage,
+                        bool& ascii) {
+  if (line.size() < 3 || line.front() != '|') return 0;
+  if (std::memchr(line.data(), kEscape, line.size()) == nullptr) return line.back() == '|' ? split_plain(line, room, ascii) : 0;
   ascii = is_ascii(line);
+  std::size_t count = 0;
+  const auto put = [&](std::string_view part) {
+    if (room.size() <= count) room.resize(count + 1);
+    room[count++] = part;
+  };
   std::size_t escaped = 0;  // fields kept in `storage`
   std::size_t start = 1;
   bool closed = false;
@@ -142,7 +159,7 @@ bool split_input_line(std::string_view line, std::vector<std::string_view>& part
     while (stop < line.size() && line[stop] != '|' && line[stop] != kEscape) ++stop;
     if (stop == line.size()) break;  // no closing bar
     if (line[stop] == '|') {
-      parts.push_back(line.substr(start, stop - start));
+      put(line.substr(start, stop - start));
       start = at = stop + 1;
       closed = at == line.size();
       continue;
@@ -163,12 +180,26 @@ bool split_input_line(std::string_view line, std::vector<std::string_view>& part
     }
     if (i == line.size()) break;  // no closing bar
     ++escaped;
-    parts.push_back(field);
+    put(field);
     start = at = i + 1;
     closed = at == line.size();
   }
-  if (!closed) return false;
-  return !parts.empty() && !parts.front().empty();
+  if (!closed) return 0;
+  return count > 0 && !room.front().empty() ? count : 0;
+}
+
+}  // namespace
+
+bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage) {
+  bool ascii;
+  return split_input_line(line, parts, storage, ascii);
+}
+
+bool split_input_line(std::string_view line, std::vector<std::string_view>& parts, std::deque<std::string>& storage,
+                      bool& ascii) {
+  const std::size_t count = split_parts(line, parts, storage, ascii);
+  parts.resize(count);
+  return count > 0;
 }
 
 void append_escaped(std::string_view field, std::string& out) {
@@ -236,14 +267,16 @@ std::string_view family_of(const esc::NamedLayout& builder) {
 InputFile::InputFile(LineBuilder& builder, InputOptions options) : builder_(builder), options_(options) {}
 
 const InputFile::Type* InputFile::type_of(std::string_view name) {
-  if (last_type_ != nullptr && last_type_->name == name) return last_type_;  // lines of a type come together
+  if (last_type_ != nullptr && same_record(last_type_->name, name)) return last_type_;  // lines of a type come together
   for (const Type& type : types_)
     if (type.name == name) return last_type_ = &type;
   const esc::NamedLayout* builder = find_record(name);
   if (builder == nullptr) return nullptr;
-  Type& type = types_.emplace_back(Type{builder, record_name(*builder), {}, builder_.unavailable(*builder)});
-  for (std::size_t arg = 1; arg <= esc::arguments(*builder->layout); ++arg)
+  Type& type = types_.emplace_back(Type{builder, record_name(*builder), {}, {}, builder_.unavailable(*builder)});
+  for (std::size_t arg = 1; arg <= esc::arguments(*builder->layout); ++arg) {
     type.fields.push_back(field_of(*builder->layout, arg));
+    type.ways.push_back(reading::way_of(type.fields.back()));
+  }
   return last_type_ = &type;
 }
 
@@ -269,8 +302,13 @@ bool InputFile::place(std::string_view name, std::size_t number, bool sound, std
     if (sound) add(findings, Severity::Error, number, misplaced->record, std::move(misplaced->text));
     return false;
   }
-  if (misplaced) add(findings, Severity::Error, misplaced->line, misplaced->record, std::move(misplaced->text), placed_context_);
-  placed_context_.assign(context_);
+  if (misplaced)
+    add(findings, Severity::Error, misplaced->line, misplaced->record, std::move(misplaced->text),
+        std::string_view(placed_context_.data(), placed_length_));
+  // Copied for each line, into room that only grows.
+  if (placed_context_.size() < context_.size()) placed_context_.resize(context_.size());
+  if (!context_.empty()) std::memcpy(placed_context_.data(), context_.data(), context_.size());
+  placed_length_ = context_.size();
   return true;
 }
 
@@ -282,7 +320,8 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
   context_ = line;
 
   bool ascii = false;
-  if (!split_input_line(line, parts_, unescaped_, ascii)) {
+  const std::size_t parts = split_parts(line, parts_, unescaped_, ascii);
+  if (parts == 0) {
     add(findings, Severity::Error, number, {}, "a linha não tem a forma |registro|campo|...|campo|");
     return std::nullopt;
   }
@@ -313,7 +352,7 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
     return std::nullopt;
   }
   const bool head = name == "10" || name == "E00";
-  const std::size_t given = parts_.size() - 1;
+  const std::size_t given = parts - 1;
   if (given != type.fields.size()) {
     if (head) head_refused_ = number;
     place(name, number, false, findings);
@@ -350,14 +389,16 @@ std::optional<InputFile::Built> InputFile::take(std::string_view text, std::size
   }
   // Read up to each field with something to say, which is said before going on.
   for (std::size_t i = 0; readable && i < given; ++i) {
-    i = reading::read_fields(type.fields, fields, readings_, i);
+    i = reading::read_fields(type.fields, type.ways, fields, readings_, i);
     if (i == given) break;
-    const Reading& reading = readings_[i];
+    Reading& reading = readings_[i];
     if (!reading.problem.empty()) {
-      add(findings, Severity::Error, number, name, reading.problem);
+      add(findings, Severity::Error, number, name, std::move(reading.problem));
       readable = false;
     }
-    if (!reading.warning.empty()) add(findings, Severity::Warning, number, name, reading.warning);
+    if (!reading.warning.empty()) add(findings, Severity::Warning, number, name, std::move(reading.warning));
+    reading.problem.clear();  // taken: the reading serves the next line with nothing said
+    reading.warning.clear();
   }
   if (!readable) {
     if (head) head_refused_ = number;

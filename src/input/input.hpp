@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "api/reading.hpp"
 #include "input/rules.hpp"
 #include "records/catalog.hpp"
 
@@ -151,6 +152,7 @@ class InputFile {
     const esc::NamedLayout* builder;
     std::string_view name;                  // "50"
     std::vector<const esc::Field*> fields;  // the field each argument fills, by 0-based argument
+    std::vector<reading::Way> ways;         // how each is read
     std::string unavailable;                // why the builder cannot be called, or empty
   };
   const Type* type_of(std::string_view name);
@@ -172,7 +174,9 @@ class InputFile {
   std::deque<Type> types_;  // a deque keeps them in place
   const Type* last_type_ = nullptr;
   // What one line needs, kept from line to line rather than made anew for each.
-  std::vector<std::string_view> parts_;  // the record's name, then its fields as the library takes them
+  // The record's name, then its fields as the library takes them, at its start: it
+  // only grows, the line's count of them kept apart.
+  std::vector<std::string_view> parts_;
   std::deque<std::string> unescaped_;  // a deque: the parts are views of its strings
   std::vector<std::string> converted_;
   std::vector<Reading> readings_;
@@ -180,7 +184,9 @@ class InputFile {
   // The line being taken, as read (Windows-1252 with --cp1252), for its findings: made
   // UTF-8 only for a finding.
   std::string_view context_;
-  std::string placed_context_;  // the last line the order took as in place, as read
+  // The last line the order took as in place, as read: its first `placed_length_` bytes.
+  std::vector<char> placed_context_;
+  std::size_t placed_length_ = 0;
 };
 
 // A finished file's lines back into input lines, through the layouts that write them.

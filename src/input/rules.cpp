@@ -12,14 +12,6 @@ bool digit(char c) { return c >= '0' && c <= '9'; }
 
 bool details_60m(std::string_view record) { return record == "60A" || record == "60D" || record == "60I"; }
 
-// Record names are two or three bytes: compared here rather than through a call.
-bool same(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 int order_rank(std::string_view record) {
@@ -57,10 +49,10 @@ std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t l
   const std::string_view head = ecf ? "E00" : "10";
   // Another of the type in place just before, of none that may come but once or before
   // its 60M: in place, as most lines are.
-  if (previous_.line != 0 && same(record, previous_.record) && !same(record, head) && !same(record, "11") &&
-      !(details_60m(record) && !seen_60m_)) {
+  if (previous_.line != 0 && same_record(record, previous_.record) && !same_record(record, head) &&
+      !same_record(record, "11") && !(details_60m(record) && !seen_60m_)) {
     ++records_;
-    return ascending(record, line);
+    return another(line);
   }
   const std::size_t index = records_++;
   const auto here = [&](std::string text) { return Misplaced{line, std::string(record), std::move(text)}; };
@@ -87,15 +79,17 @@ std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t l
   return ascending(record, line);
 }
 
-std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
-  if (previous_.line != 0 && same(record, previous_.record)) {  // another of the type before: most lines
-    if (previous_.rank > highest_) {
-      highest_ = previous_.rank;
-      highest_at_ = previous_;
-    }
-    previous_.line = line;
-    return std::nullopt;
+std::optional<Misplaced> OrderRules::another(std::size_t line) {
+  if (previous_.rank > highest_) {
+    highest_ = previous_.rank;
+    highest_at_ = previous_;
   }
+  previous_.line = line;
+  return std::nullopt;
+}
+
+std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
+  if (previous_.line != 0 && same_record(record, previous_.record)) return another(line);  // most lines
   Placed current{line, order_rank(record), std::string(record)};
   if (previous_.line != 0 && current.rank < previous_.rank) {
     if (current.rank >= highest_) {

@@ -206,6 +206,9 @@ TEST(ReadField, QuickReadingAgreesWithTheCarefulOne) {
       "", "0", ",5", "0,5", "00,50", "8.460,00", "8460,00", "1.234.567,89", "1234.567,89", "12.34.567,89",
       "1.2345,00", ".123,00", "1.,00", "1..234,00", "1.234.,00", "1.234,", "1.234", "1,2,3", "1,000.5", "1,234",
       "99999999999,99", "100000000000,00", "0000000000000,00", "00000000000000,00", "99,99", "100,00", "7,5",
+      "79.052,43", "9.486,29", "14.272,20", "0,00", "00.000,00", "1234.567,8", "12345678,9", "1.234,5,6", "1,234.56",
+      "123.456,789", "1.234,", ",", ",,", "1.234.567", "12.345,6789", "999.999,99", "1.000.000,00", "0.000,01",
+      "12,3a", "1a.234,56", "1.2a4,56", "\xFF.234,56", "123456789012345,6", "1234567890123456,7",
       "1.000,125", "1,2345", "-1,00", "+1,00", " 1,00", "1,00 ", "1 234,00", "12a", "123456", "0001234",
       "1234567", "11.222.333/0001-81", "01012013", "31/01/2013", "2013-01-31", "00000000", "00/00/0000",
       "29/02/2012", "29/02/2013", "29/02/2000", "29/02/1900", "31/04/2013", "00/01/2013", "01/00/2013",
@@ -219,7 +222,16 @@ TEST(ReadField, QuickReadingAgreesWithTheCarefulOne) {
       {&kTotal, "0123456789.,, -"}, {&kRate, "0019.,,"},    {&kQuantity, "0123456789.,"}, {&kTiny, "0019.,"},
       {&kWide, "0123456789.,"},     {&kNumber, "0123456789 ./-a"}, {&kCode, "0159"},     {&kDate, "0123456789/-"},
       {&kName, "AZaz09 .'&\xBA\t"},  {&kShort, "AT '"},        {&kIe, "0123456789.ISENTO"}, {&kMixed, "0129AB "},
-      {&kOpen, "0123456789,"}};
+      {&kOpen, "0123456789,"},      {&kCnpj, "0123456789 ./-a"}};
+  const std::vector<std::string_view> kShapes = {
+      "dd/dd/dddd", "dd/dd/20dd", "dd/dd/19dd", "dddd20dd", "dddddddd", "d.ddd,dd", "ddd.ddd.ddd,d", "dd,ddd",
+      "dddd-dd-dd",
+      // the amounts read a word at a time, and those just past them
+      ",d", "d,d", "d,dd", "dd.ddd,dd", "ddd.ddd,dd", "ddd.ddd,d", "dddd.ddd,dd", "dd.ddd,ddd", "dddddddd,dd",
+      "ddddddd,ddd", "ddddddddddddd,dd", "dddddddddddddd,d", "dddddddddddd,ddd", "ddddddddddddddd,d", "d.ddd.ddd,dd",
+      "d,ddd.dd", "dd,dd,dd", "dd.dd,dd",
+      // codes and numbers of digits alone, read a word or two at a time
+      "ddddddddd", "dddddddddddd", "dddddddddddddd", "ddddddddddddddd"};
   for (const auto& [field, alphabet] : alphabets) {
     std::uniform_int_distribution<std::size_t> length(0, 16), pick(0, alphabet.size() - 1);
     for (int i = 0; i < 20000; ++i) {
@@ -228,7 +240,7 @@ TEST(ReadField, QuickReadingAgreesWithTheCarefulOne) {
       agree(*field, typed);
     }
     // Dates and grouped amounts are rare at random: their shapes, with random digits.
-    for (std::string_view shape : {"dd/dd/dddd", "dd/dd/20dd", "dd/dd/19dd", "dddd20dd", "dddddddd", "d.ddd,dd", "ddd.ddd.ddd,d", "dd,ddd", "dddd-dd-dd"}) {
+    for (std::string_view shape : kShapes) {
       std::uniform_int_distribution<int> digit(0, 9), low(0, 3);
       for (int i = 0; i < 2000; ++i) {
         std::string typed(shape);
@@ -246,14 +258,18 @@ TEST(ReadField, ALineIsReadUpToEachRemark) {
   const std::vector<const Field*> fields = {&kTotal, nullptr, &kName, &kDate, &kNumber};
   std::vector<std::string_view> values = {"8.460,00", "as it is", "PADARIA E CONFEITARIA", "31/02/2013", "0012"};
   std::vector<escriturador::Reading> readings(fields.size());
-  using escriturador::reading::read_fields;
-  EXPECT_EQ(read_fields(fields, values, readings, 0), 2u);
+  std::vector<escriturador::reading::Way> ways;
+  for (const Field* f : fields) ways.push_back(escriturador::reading::way_of(f));
+  const auto read_fields = [&](std::size_t from) {
+    return escriturador::reading::read_fields(fields, ways, values, readings, from);
+  };
+  EXPECT_EQ(read_fields(0), 2u);
   EXPECT_EQ(values[0], "846000");
   EXPECT_EQ(values[1], "as it is");
   EXPECT_NE(readings[2].warning.find("tem 21 caracteres"), std::string::npos) << readings[2].warning;
-  EXPECT_EQ(read_fields(fields, values, readings, 3), 3u);
+  EXPECT_EQ(read_fields(3), 3u);
   EXPECT_NE(readings[3].problem.find("o mês 02/2013 tem 28 dias"), std::string::npos) << readings[3].problem;
-  EXPECT_EQ(read_fields(fields, values, readings, 4), fields.size());
+  EXPECT_EQ(read_fields(4), fields.size());
   EXPECT_EQ(values[4], "0012");
   EXPECT_EQ(values[0], "846000") << "a value read stays";
 }
