@@ -161,6 +161,30 @@ TEST(Ansi, RoundTripsEveryByteThroughUtf16) {
   EXPECT_EQ("Função"_ansi, "Fun\xE7\xE3o");
 }
 
+// Runs of digits of every length up to `longest`, each with one of `odds` at every place,
+// and once with none (`digits_only`).
+template <class F>
+void each_run_with_one_odd(std::initializer_list<char> odds, std::size_t longest, F&& f) {
+  for (char odd : odds)
+    for (std::size_t length = 0; length <= longest; ++length)
+      for (std::size_t at = 0; at <= length; ++at) {  // at == length: digits only
+        std::string s;
+        for (std::size_t i = 0; i < length; ++i) s += static_cast<char>('1' + i % 9);
+        if (at < length) s[at] = odd;
+        f(s, at == length);
+      }
+}
+
+// `write` of `s` into fields of every width up to `widest`, against the plain rule's field.
+template <class Write, class Expected>
+void expect_every_width(Write write, Expected expected, const std::string& s, int widest) {
+  for (int width = 1; width <= widest; ++width) {
+    std::string out(static_cast<std::size_t>(width), '?');
+    write(out.data(), s, width);
+    EXPECT_EQ(out, expected(s, width)) << "\"" << s << "\" in " << width;
+  }
+}
+
 // Numbers are checked and copied a word at a time where they are digits that fit: every
 // length, with one character that is no digit at every place, gives the field the
 // plain rule gives (the digits, the first `width` of them, zeros on the left).
@@ -169,19 +193,10 @@ TEST(WriteFormatoNum, EveryLengthAndPlaceOfANonDigit) {
     std::string digits = RemoveInvalid(kDigits, s).substr(0, static_cast<std::size_t>(width));
     return std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits;
   };
-  for (char odd : {'/', ':', ' ', '\0', '\xB0', '\xB9'})
-    for (std::size_t length = 0; length <= 22; ++length)
-      for (std::size_t at = 0; at <= length; ++at) {  // at == length: digits only
-        std::string s;
-        for (std::size_t i = 0; i < length; ++i) s += static_cast<char>('1' + i % 9);
-        if (at < length) s[at] = odd;
-        for (int width = 1; width <= 20; ++width) {
-          std::string out(static_cast<std::size_t>(width), '?');
-          WriteFormatoNum(out.data(), s, width);
-          EXPECT_EQ(out, expected(s, width)) << "\"" << s << "\" in " << width;
-        }
-        EXPECT_EQ(AllDigits(s), at == length) << "\"" << s << "\"";
-      }
+  each_run_with_one_odd({'/', ':', ' ', '\0', '\xB0', '\xB9'}, 22, [&](const std::string& s, bool digits_only) {
+    expect_every_width(WriteFormatoNum, expected, s, 20);
+    EXPECT_EQ(AllDigits(s), digits_only) << "\"" << s << "\"";
+  });
 }
 
 // The state registration field: digits that fit are copied a word at a time; any value
@@ -191,18 +206,9 @@ TEST(WriteLettersAndDigits, EveryLengthAndPlaceOfAnotherCharacter) {
     std::string kept = RemoveInvalid(kLettersAndDigits, s).substr(0, static_cast<std::size_t>(width));
     return kept + std::string(static_cast<std::size_t>(width) - kept.size(), ' ');
   };
-  for (char odd : {'/', ' ', 'a', 'Z', '\0', '\xB9'})
-    for (std::size_t length = 0; length <= 20; ++length)
-      for (std::size_t at = 0; at <= length; ++at) {  // at == length: digits only
-        std::string s;
-        for (std::size_t i = 0; i < length; ++i) s += static_cast<char>('1' + i % 9);
-        if (at < length) s[at] = odd;
-        for (int width = 1; width <= 18; ++width) {
-          std::string out(static_cast<std::size_t>(width), '?');
-          WriteLettersAndDigits(out.data(), s, width);
-          EXPECT_EQ(out, expected(s, width)) << "\"" << s << "\" in " << width;
-        }
-      }
+  each_run_with_one_odd({'/', ' ', 'a', 'Z', '\0', '\xB9'}, 20, [&](const std::string& s, bool) {
+    expect_every_width(WriteLettersAndDigits, expected, s, 18);
+  });
 }
 
 }  // namespace
