@@ -346,6 +346,8 @@ bool Round::sound_alone(std::string_view line, std::size_t origin) {
   start(s, tables_);
   for (const Finding& f : check_bytes(s, bytes)) {
     const std::string_view rule = f.rule->id;
+    // Alone at the top, a line with a null byte makes a binary file: its fields unjudged.
+    if (rule == "ARQUIVO") return false;
     if (f.line == at && (rule == "FORMA" || rule == "CAMPO" || rule == "LINHA" || rule == "TEXTO" || rule == "TIPO"))
       return false;
   }

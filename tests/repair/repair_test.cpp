@@ -302,6 +302,17 @@ TEST(Corrigir, RecordNinetyOnlyWhereItCopiesRecordTen) {
   EXPECT_EQ(left.count("R90-FIM"), 1u) << listed(findings(r.bytes));
 }
 
+// A short line is padded only where its fields, judged, are sound. Without records 10
+// and 11 to go before it, a line with a null byte is judged as a binary file, never as a
+// line: it stays short rather than gain two fields out of their form.
+TEST(Corrigir, AShortLineNobodyJudgedIsNotPadded) {
+  const std::string bad("85\n8823\x17\x00\x17" "0\x17\x00\x08\x17\x00\xff\xff\xff\x08\x17\x00\x08\x17\x00\x08", 26);
+  const Repair r = repaired(bad);
+  for (const Change& c : r.changes) EXPECT_NE(c.fix->id, "LINHA-CURTA");
+  EXPECT_EQ(split_lines(r.bytes), split_lines(bad));
+  EXPECT_EQ(by_rule(findings(r.bytes))["FORMA"], by_rule(findings(bad))["FORMA"]) << listed(findings(r.bytes));
+}
+
 TEST(Corrigir, FilesItDoesNotTouch) {
   for (const std::string& bytes : {std::string(), std::string("\x7f" "ELF\0\0\1"), std::string(5000, 'A') + "\r\n"}) {
     const Repair r = repaired(bytes);
