@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "format/format.hpp"
 #include "built_check.hpp"
 #include "file_lines.hpp"
 #include "output.hpp"
@@ -157,9 +158,9 @@ class Tally {
  public:
   void add(std::string_view type) {
     ++total_;
-    if (last_ < counts_.size() && same_record(counts_[last_].first, type)) return void(++counts_[last_].second);
+    if (last_ < counts_.size() && esc::SameText(counts_[last_].first, type)) return void(++counts_[last_].second);
     for (last_ = 0; last_ < counts_.size(); ++last_)
-      if (same_record(counts_[last_].first, type)) return void(++counts_[last_].second);
+      if (esc::SameText(counts_[last_].first, type)) return void(++counts_[last_].second);
     counts_.emplace_back(std::string(type), 1);
   }
   std::string text() const {

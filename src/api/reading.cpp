@@ -324,12 +324,7 @@ constexpr std::uint64_t non_digits(std::uint64_t word) {
 [[gnu::always_inline]] inline bool all_digits_quick(std::string_view s) {
   if constexpr (std::endian::native == std::endian::little) {
     if (s.size() <= 8) return non_digits(short_word(s, '0')) == 0;
-    if (s.size() <= 16) {
-      std::uint64_t first, last;
-      std::memcpy(&first, s.data(), sizeof first);
-      std::memcpy(&last, s.data() + s.size() - 8, sizeof last);
-      return (non_digits(first) | non_digits(last)) == 0;
-    }
+    if (esc::TwoWords words; s.size() <= 16) return esc::DigitWords(s.data(), s.size(), words);
   }
   return esc::AllDigits(s);
 }

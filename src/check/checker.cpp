@@ -282,6 +282,10 @@ struct Checker::State {
   Order highest_at;  // where that rank began
 
   bool same_build() const { return file.options.library_built && file.options.same_build; }
+  // What text_fault or decode_line found wrong in line `n`'s text, said once.
+  void text_finding(std::size_t n) {
+    if (!decoded.problem.empty()) file.add(n, decoded.column, "TEXTO", "", "", std::exchange(decoded.problem, {}));
+  }
   const NamedLayout* place(std::string_view line);
   void count(std::string_view raw, std::string_view name);
   void count(std::size_t layout);
@@ -406,7 +410,7 @@ bool Checker::State::take(const FileLine& read) {
     count(kUnplaced, kUnplaced);
     return true;
   }
-  if (!decoded.problem.empty()) file.add(n, decoded.column, "TEXTO", "", "", decoded.problem);
+  text_finding(n);
 
   if (kind == Kind::Sintegra && line.starts_with(kTotalsType)) {
     count(kTotalsType, kTotalsType);
@@ -510,7 +514,7 @@ void Checker::State::record_line(std::size_t n, std::string_view line, const Nam
     judged.judged_once = true;
     if (!file.options.utf8) {
       text_fault(line, decoded);
-      if (!decoded.problem.empty()) file.add(n, decoded.column, "TEXTO", "", "", std::exchange(decoded.problem, {}));
+      text_finding(n);
     }
     layout_findings(placed);
   }

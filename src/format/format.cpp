@@ -228,14 +228,6 @@ inline void zeros(char* out, std::size_t w) {
   }
 }
 
-// DigitWord(a) && DigitWord(b), in one test.
-inline bool digit_words(std::uint64_t a, std::uint64_t b) {
-  constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ull, kThrees = 0x3030303030303030ull,
-                          kSixes = 0x0606060606060606ull;
-  return (((a & kHigh) ^ kThrees) | ((b & kHigh) ^ kThrees) | (((a + kSixes) & kHigh) ^ kThrees) |
-          (((b + kSixes) & kHigh) ^ kThrees)) == 0;
-}
-
 inline bool is_digit(char c) { return static_cast<unsigned char>(c - '0') < 10; }
 
 }  // namespace
@@ -251,12 +243,8 @@ void WriteFormatoNum(char* out, std::string_view s, int width) {
     const char* const in = s.data();
     zeros(out, w);  // a value that is not all digits is written again below
     if (n >= 8) {
-      std::uint64_t a, b;
-      std::memcpy(&a, in, 8);
-      std::memcpy(&b, in + n - 8, 8);
-      if (digit_words(a, b)) {
-        std::memcpy(at, &a, 8);
-        std::memcpy(at + n - 8, &b, 8);
+      if (TwoWords words; DigitWords(in, n, words)) {
+        PutWords(at, n, words);
         return;
       }
     } else if (n >= 4) {
@@ -292,12 +280,8 @@ void WriteFormatoNum(char* out, std::string_view s, int width) {
 void WriteLettersAndDigits(char* out, std::string_view s, int width) {
   const std::size_t n = s.size();
   if (n >= 8 && width <= 16 && n <= static_cast<std::size_t>(width)) {
-    std::uint64_t a, b;
-    std::memcpy(&a, s.data(), 8);
-    std::memcpy(&b, s.data() + n - 8, 8);
-    if (DigitWord(a) && DigitWord(b)) {
-      std::memcpy(out, &a, 8);
-      std::memcpy(out + n - 8, &b, 8);
+    if (TwoWords words; DigitWords(s.data(), n, words)) {
+      PutWords(out, n, words);
       fill<' '>(out + n, static_cast<std::size_t>(width) - n);
       return;
     }

@@ -105,6 +105,31 @@ inline bool AllDigits(std::string_view s) {
   return s.empty() || (s[0] >= '0' && s[0] <= '9');
 }
 
+// A value of 8 to 16 bytes as two words, its first eight bytes and its last eight (which
+// overlap when it is shorter than 16), and whether every byte of both is a digit: such a
+// value is checked in one test and copied in two stores (PutWords).
+struct TwoWords {
+  std::uint64_t first, last;
+};
+inline bool DigitWords(const char* p, std::size_t n, TwoWords& w) {
+  std::memcpy(&w.first, p, 8);
+  std::memcpy(&w.last, p + n - 8, 8);
+  return DigitWord(w.first) & DigitWord(w.last);
+}
+inline void PutWords(char* to, std::size_t n, const TwoWords& w) {
+  std::memcpy(to, &w.first, 8);
+  std::memcpy(to + n - 8, &w.last, 8);
+}
+
+// Whether two short texts (record names, codes) are one, compared inline rather than
+// through a call to memcmp.
+constexpr bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Trimming of every character with a code of 32 or below.
 std::string_view TrimBlanks(std::string_view s);
 std::string_view TrimLeftBlanks(std::string_view s);

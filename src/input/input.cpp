@@ -9,6 +9,7 @@
 #include "escriturador.hpp"
 #include "api/reading.hpp"
 #include "format/ansi.hpp"
+#include "format/format.hpp"
 #include "records/reader.hpp"
 
 namespace escriturador {
@@ -267,7 +268,7 @@ std::string_view family_of(const esc::NamedLayout& builder) {
 InputFile::InputFile(LineBuilder& builder, InputOptions options) : builder_(builder), options_(options) {}
 
 const InputFile::Type* InputFile::type_of(std::string_view name) {
-  if (last_type_ != nullptr && same_record(last_type_->name, name)) return last_type_;  // lines of a type come together
+  if (last_type_ != nullptr && esc::SameText(last_type_->name, name)) return last_type_;  // lines of a type come together
   for (const Type& type : types_)
     if (type.name == name) return last_type_ = &type;
   const esc::NamedLayout* builder = find_record(name);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "format/ansi.hpp"
+#include "format/format.hpp"
 
 namespace escriturador {
 namespace {
@@ -49,8 +50,8 @@ std::optional<Misplaced> OrderRules::next(std::string_view record, std::size_t l
   const std::string_view head = ecf ? "E00" : "10";
   // Another of the type in place just before, of none that may come but once or before
   // its 60M: in place, as most lines are.
-  if (previous_.line != 0 && same_record(record, previous_.record) && !same_record(record, head) &&
-      !same_record(record, "11") && !(details_60m(record) && !seen_60m_)) {
+  if (previous_.line != 0 && esc::SameText(record, previous_.record) && !esc::SameText(record, head) &&
+      !esc::SameText(record, "11") && !(details_60m(record) && !seen_60m_)) {
     ++records_;
     return another(line);
   }
@@ -89,7 +90,7 @@ std::optional<Misplaced> OrderRules::another(std::size_t line) {
 }
 
 std::optional<Misplaced> OrderRules::ascending(std::string_view record, std::size_t line) {
-  if (previous_.line != 0 && same_record(record, previous_.record)) return another(line);  // most lines
+  if (previous_.line != 0 && esc::SameText(record, previous_.record)) return another(line);  // most lines
   Placed current{line, order_rank(record), std::string(record)};
   if (previous_.line != 0 && current.rank < previous_.rank) {
     if (current.rank >= highest_) {

@@ -16,15 +16,6 @@ namespace escriturador {
 // Reading a typed field (read_field, field_of) is the C++ API's, shared with every host.
 using escriturador::Field;
 
-// Whether two record names are one. They are two to four bytes: compared here rather
-// than through a call, for each line.
-inline bool same_record(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // The form of a field in words, for `campos` (UTF-8).
 std::string describe_form(const esc::Field& f);
 

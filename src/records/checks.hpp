@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "format/format.hpp"
 #include "records/engine.hpp"
 
 namespace esc::checks {
@@ -37,19 +38,11 @@ struct Tables {
 };
 Tables tables_read(const Layout& layout);
 
-// Two short texts compared without a call to memcmp.
-constexpr bool same_text(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (a[i] != b[i]) return false;
-  return true;
-}
-
 // The validator accepts the field and the field is not `word` (model 02 of 50 and 53).
 template <Validator V>
 Verdict valid_except(const Context& ctx, const Check& c) {
   std::string_view v = ctx.field(c.field);
-  return V(v) && !same_text(v, c.word) ? Verdict::Pass : Verdict::Fail;
+  return V(v) && !SameText(v, c.word) ? Verdict::Pass : Verdict::Fail;
 }
 
 // The field is one character, and one of the characters of `word`; case counts.

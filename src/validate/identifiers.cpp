@@ -38,15 +38,9 @@ constexpr CepRange kCepRanges[] = {
 template <std::size_t N>
 bool padded_digits(std::string_view value, std::array<char, N>& out) {
   static_assert(N >= 8 && N <= 16);
-  if (value.size() == N) {  // the formatted field, taken as it stands: two words
-    std::uint64_t a, b;
-    std::memcpy(&a, value.data(), 8);
-    std::memcpy(&b, value.data() + N - 8, 8);
-    if (DigitWord(a) && DigitWord(b)) {
-      std::memcpy(out.data(), &a, 8);
-      std::memcpy(out.data() + N - 8, &b, 8);
-      return true;
-    }
+  if (TwoWords words; value.size() == N && DigitWords(value.data(), N, words)) {
+    PutWords(out.data(), N, words);  // the formatted field, taken as it stands
+    return true;
   }
   bool blank = true;  // TrimBlanks(value).empty()
   std::size_t n = 0;

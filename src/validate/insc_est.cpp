@@ -118,9 +118,8 @@ bool Verifica_InscEst(std::string_view ie, std::string_view uf) {
   // The field as written, digits and blanks after them, is taken as it stands.
   if (n <= kMaskSize) {
     text = insc_est::aligned(number.data(), n);
-    std::uint64_t words[2];
-    std::memcpy(words, text.data(), sizeof words);
-    taken = DigitWord(words[0]) && DigitWord(words[1]);
+    TwoWords words;
+    taken = DigitWords(text.data(), text.size(), words);
   }
   if (!taken) {
     char digits[kMaskSize] = {};
